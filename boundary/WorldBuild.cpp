@@ -1,0 +1,116 @@
+#include "boundary/WorldBuild.h"
+
+#include <new>
+
+#include "boundary/Databases.h"
+#include "settlement/AssignOwnersToCities.h"
+#include "settlement/MakeUnitsAndMines.h"
+#include "terrain/MakeMap.h"
+
+namespace tarnvale {
+
+int32_t BasicWBInterface::SetDatabases(const void* unitDatabase, const void* terrainDatabase) {
+    CurrentDatabases& current = LibraryDatabases();
+    current.unitDatabase = unitDatabase;
+    current.terrainDatabase = terrainDatabase;
+    return 0;
+}
+
+int32_t WorldBuild::SetDatabases(const void* unitDatabase, const void* terrainDatabase) {
+    BasicWBInterface::SetDatabases(unitDatabase, terrainDatabase);
+    const TerrainTable terrain = CurrentDatabaseReader().ReadTerrain(terrainDatabase);
+    return CheckRequiredTerrainCodes(terrain);
+}
+
+void WorldBuild::MakeMap(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX,
+                         uint32_t randomLand, int32_t waterPercent, uint32_t randomTemperature, int32_t temperature,
+                         uint32_t randomFragmentation, int32_t fragmentation, uint32_t randomWetness, int32_t wetness,
+                         uint32_t randomElevation, int32_t elevation, uint32_t randomResources, int32_t resourceLevel,
+                         uint32_t reserved, uint32_t makeResources, const ProgressReporter* progress) {
+    MakeMapArgs a;
+    a.width = width;
+    a.height = height;
+    a.wrapY = wrapY;
+    a.wrapX = wrapX;
+    a.randomLand = randomLand;
+    a.waterPercent = waterPercent;
+    a.randomTemperature = randomTemperature;
+    a.temperature = temperature;
+    a.randomFragmentation = randomFragmentation;
+    a.fragmentation = fragmentation;
+    a.randomWetness = randomWetness;
+    a.wetness = wetness;
+    a.randomElevation = randomElevation;
+    a.elevation = elevation;
+    a.randomResources = randomResources;
+    a.resourceLevel = resourceLevel;
+    a.reserved = reserved;
+    a.makeResources = makeResources;
+    MakeMapOperation(grid, a, progress, lists_.resources.mutableRecords());
+}
+
+void WorldBuild::MakeUnitsAndMines(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX,
+                                   int32_t cityCount, int32_t citySize, int32_t citySizeSpread, int32_t entryChance,
+                                   uint32_t clusterCities, int32_t playerCount, const PlayerRecord* players,
+                                   uint32_t arg13, uint32_t flagFirstCities, uint32_t markCities, int32_t markCount,
+                                   uint32_t makeCtfSpawns, int32_t ctfSpawnCount, uint32_t makeKothRegion,
+                                   int32_t kothSquareCount, const ProgressReporter* progress) {
+    UnitsArgs a;
+    a.width = width;
+    a.height = height;
+    a.wrapY = wrapY;
+    a.wrapX = wrapX;
+    a.cityCount = cityCount;
+    a.citySize = citySize;
+    a.citySizeSpread = citySizeSpread;
+    a.entryChance = entryChance;
+    a.clusterCities = clusterCities;
+    a.playerCount = playerCount;
+    a.arg13 = arg13;
+    a.flagFirstCities = flagFirstCities;
+    a.markCities = markCities;
+    a.markCount = markCount;
+    a.makeCtfSpawns = makeCtfSpawns;
+    a.ctfSpawnCount = ctfSpawnCount;
+    a.makeKothRegion = makeKothRegion;
+    a.kothSquareCount = kothSquareCount;
+    const CurrentDatabases& db = LibraryDatabases();
+    const DatabaseReader& reader = CurrentDatabaseReader();
+    const std::vector<CityType> cityTypes = reader.ReadCityTypes(db.unitDatabase);
+    const TerrainTable terrain = reader.ReadTerrain(db.terrainDatabase);
+    MakeUnitsAndMinesOperation(grid, a, cityTypes, terrain, players, progress, lists_);
+}
+
+void WorldBuild::AssignOwnersToCities(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY,
+                                      uint32_t wrapX, int32_t cityCount, uint32_t clusterCities,
+                                      CityRecord* hostCities, uint32_t flagFirstCities, int32_t playerCount,
+                                      const PlayerRecord* players, const ProgressReporter* progress) {
+    AssignArgs a;
+    a.width = width;
+    a.height = height;
+    a.wrapY = wrapY;
+    a.wrapX = wrapX;
+    a.cityCount = cityCount;
+    a.clusterCities = clusterCities;
+    a.flagFirstCities = flagFirstCities;
+    a.playerCount = playerCount;
+    const TerrainTable terrain = CurrentDatabaseReader().ReadTerrain(LibraryDatabases().terrainDatabase);
+    AssignOwnersToCitiesOperation(grid, a, hostCities, terrain, players, progress);
+}
+
+namespace {
+WorldBuild* gInstance = nullptr;
+}
+
+WorldBuild* TheWorldBuild() { return gInstance; }
+
+void CreateTheWorldBuild() {
+    if (!gInstance) gInstance = new (std::nothrow) WorldBuild();
+}
+
+void DestroyTheWorldBuild() {
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,7 @@
+#include "terrain/MakeMap.h"
+
+namespace tarnvale {
+
+void MakeMapOperation(TerrainGrid, const MakeMapArgs&, const ProgressReporter*, std::vector<ResourceRecord>&) {}
+
+}  // namespace tarnvale
