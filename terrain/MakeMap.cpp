@@ -1,7 +1,120 @@
+// The map maker: runs the terrain stages in order on the host's map.
+//
+//  1. start: title and first reports
+//  2. sea: every square `S`
+//  3. land budget (land share resolved)          LandMasses
+//  4. land-mass count (fragmentation resolved)   LandMasses
+//  5. apportioning the budget to the land masses LandMasses
+//  6. filling: growing the land masses           LandMasses
+//  7. raised land (elevation resolved)           Elevation
+//  8. cold and hot bands (temperature, then wetness resolved), clumps,
+//     trails, border                             ClimateBands, Clumps, Trails, Border
+//  9. resources, when asked (level resolved)     Resources
+//
+// Each setting is resolved at the start of the stage that first needs it, so
+// the random draws of the settings that are drawn fall between the stages'
+// own draws in that order. A setting is either the host's value, clamped into
+// 0..100, or a draw (0..99, the resource level 0..100). A map of no squares,
+// or of more than a signed 32-bit count, is left untouched.
 #include "terrain/MakeMap.h"
+
+#include <algorithm>
+
+#include "grid/MapLocation.h"
+#include "grid/RandomSource.h"
+#include "terrain/Border.h"
+#include "terrain/ClimateBands.h"
+#include "terrain/Clumps.h"
+#include "terrain/Elevation.h"
+#include "terrain/LandMasses.h"
+#include "terrain/Resources.h"
+#include "terrain/Trails.h"
 
 namespace tarnvale {
 
-void MakeMapOperation(TerrainGrid, const MakeMapArgs&, const ProgressReporter*, std::vector<ResourceRecord>&) {}
+namespace {
+
+constexpr uint32_t kPercentDraws = 100;  // a drawn setting: 0..99
+constexpr uint32_t kLevelDraws = 101;    // a drawn resource level: 0..100
+
+int32_t ClampSetting(int32_t value) { return std::min(std::max(value, 0), 100); }
+
+// The host's value clamped into 0..100, or a draw when the flag is set.
+int32_t ResolveSetting(uint32_t randomFlag, int32_t value, uint32_t draws = kPercentDraws) {
+    return FlagSet(randomFlag) ? static_cast<int32_t>(Random(draws)) : ClampSetting(value);
+}
+
+void FillWithSea(const MapView& map) {
+    for (int32_t x = 0; x < map.width; ++x) {
+        std::fill(map.grid[x], map.grid[x] + map.height, code::kSea);
+    }
+}
+
+}  // namespace
+
+void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* reporter,
+                      std::vector<ResourceRecord>& resources) {
+    if (!UsableMapSize(args.width, args.height)) return;
+    const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
+    const Progress progress(reporter);
+
+    // 1. Start.
+    progress.Title("Making A Map With the World Builder");
+    progress.Stage("Building Land");
+    progress.Value(0);
+    progress.Step("Determining Terrain Types");
+
+    // 2. Sea.
+    FillWithSea(map);
+
+    // 3. Land budget. A drawn land share is the land itself, not the water.
+    const int32_t landPercent = FlagSet(args.randomLand) ? static_cast<int32_t>(Random(kPercentDraws))
+                                                         : 100 - ClampSetting(args.waterPercent);
+    const int32_t landBudget = LandBudget(map.width, map.height, landPercent);
+
+    // 4. Land-mass count.
+    const int32_t fragmentation = ResolveSetting(args.randomFragmentation, args.fragmentation);
+    std::vector<int32_t> massBudget(static_cast<size_t>(LandMassCount(map.width, map.height, fragmentation)), 0);
+
+    // 5. Apportioning.
+    progress.Value(0);
+    progress.Stage("Terrain Building");
+    progress.Step("Building Land Masses");
+    const int32_t progressInterval = ProgressInterval(landBudget);
+    ApportionLand(landBudget, progressInterval, massBudget, progress);
+
+    // 6. Filling.
+    progress.Value(0);
+    progress.Stage("Terrain Building");
+    progress.Step("Filling Land Masses");
+    const int32_t landSquareCount = FillLandMasses(map, massBudget, fragmentation, progressInterval, progress);
+
+    // 7. Elevation.
+    const int32_t elevation = ResolveSetting(args.randomElevation, args.elevation);
+    const RaisedAmounts raised = RaisedLandAmounts(elevation, landSquareCount);
+    progress.Value(0);
+    progress.Step("Elevated Terrain");
+    RaiseLand(map, raised, StampRadiiFor(elevation), progress);
+
+    // 8. Climate, clumps, trails, border.
+    progress.Value(0);
+    progress.Step("Hot and Cold Terrain");
+    const int32_t temperature = ResolveSetting(args.randomTemperature, args.temperature);
+    const int32_t wetness = ResolveSetting(args.randomWetness, args.wetness);
+    LayClimateBands(map, ClimateValuesFor(temperature, wetness, map.height));
+    GrowClumps(map, ClumpAmount(temperature, wetness, landSquareCount));
+    LayTrails(map, TrailAmount(landSquareCount, TrailShare(temperature, wetness, elevation)),
+              SecondCodeChance(temperature, wetness));
+    MarkBorder(map);
+
+    // 9. Resources.
+    if (FlagSet(args.makeResources)) {
+        progress.Value(0);
+        progress.Step("Resources....");
+        const int32_t level = ResolveSetting(args.randomResources, args.resourceLevel, kLevelDraws);
+        PlaceResources(map, level, FlagSet(args.randomResources), resources);
+    }
+    // 10. The working tables go with this scope; no final report.
+}
 
 }  // namespace tarnvale
