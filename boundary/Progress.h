@@ -3,22 +3,9 @@
 
 #include <cstdint>
 
-extern "C" {
-// Each callback takes one argument and uses the C calling convention; what it
-// returns is ignored.
-typedef void (*ProgressTextCallback)(const char* text);
-typedef void (*ProgressValueCallback)(int32_t value);
-
-// Owned by the host, passed by pointer as the last argument of every make
-// call; four consecutive function pointers in this order.
-struct ProgressReporter {
-    ProgressTextCallback onTitle;   // the operation's title, reported once, first
-    ProgressTextCallback onStage;   // the stage now running ("" clears the label)
-    ProgressTextCallback onStep;    // the step within the stage ("" clears it)
-    ProgressValueCallback onValue;  // 0 when a stage or step begins; thousandths
-                                    // where a share is reported, else a counter
-};
-}
+// The host's progress table (ProgressReporter: four cdecl callbacks) is part
+// of the library's public C interface.
+#include "tarnvale/tarnvale.h"
 
 namespace tarnvale {
 

@@ -7,4 +7,5 @@ file(GLOB TARNVALE_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/settlement/*.cpp
   ${PROJECT_SOURCE_DIR}/ownership/*.cpp)
 add_library(tarnvale_core STATIC ${TARNVALE_CORE_SOURCES})
-target_include_directories(tarnvale_core PUBLIC ${PROJECT_SOURCE_DIR})
+# include/ holds the public C header, whose progress table the core uses.
+target_include_directories(tarnvale_core PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
