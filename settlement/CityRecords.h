@@ -54,11 +54,15 @@ static_assert(offsetof(CityRecord, owner) == 16 && offsetof(CityRecord, isFirstC
                   offsetof(CityRecord, entryId) == 28,
               "CityRecord offsets");
 
-// What the land-mass and owner stages read of a city.
+// What the land-mass and owner stages read of a city. Only cities standing on
+// the map get a site. The square is kept at full width, so maps of more than
+// 65535 columns or rows are measured correctly; on smaller maps it is the
+// same square as the low 16 bits of the record's x and y.
 struct CitySite {
-    MapLocation location;  // low 16 bits of the city's x and y
-    int32_t size;          // the city's size
-    int32_t cityIndex;     // index in the UnitRecord array
+    int32_t x;          // column, 0 .. width - 1
+    int32_t y;          // row, 0 .. height - 1
+    int32_t size;       // the city's size (any int32)
+    int32_t cityIndex;  // index in the UnitRecord array, >= 0
 };
 
 }  // namespace tarnvale

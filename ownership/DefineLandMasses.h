@@ -1,0 +1,24 @@
+// Land-mass definition: the first stage of the owner engine.
+#pragma once
+
+#include <vector>
+
+#include "boundary/Databases.h"
+#include "grid/TerrainGrid.h"
+#include "ownership/LandMass.h"
+#include "settlement/CityRecords.h"
+
+namespace tarnvale {
+
+// Divides the map into land masses (land squares connected through their
+// eight neighbours, across the edges that wrap), numbers them in row-by-row
+// scan order from 2, writes every square's number into `landMassGrid`, and
+// attaches each city to the land mass it stands on. `landMasses` must be
+// empty and `landMassGrid` all kUnvisited, of the map's size; `sites` are in
+// ascending cityIndex, each on the map. A square is land when its terrain's
+// category is not 0, 1 or 5, and also when a city stands on a square of
+// category 0 or 1. Draws no random number.
+void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
+                      const MapView& map, const TerrainTable& terrain);
+
+}  // namespace tarnvale
