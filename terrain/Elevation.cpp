@@ -30,19 +30,26 @@ constexpr StampRadii kRadiiByStep[] = {
     {2, 5, 7},  // 100
 };
 
-// Levels as indices into the amounts, and the order each ring tries them in.
-enum Level { kPeakLevel = 0, kMountainLevel = 1, kHillLevel = 2 };
-constexpr TerrainCode kLevelCode[3] = {code::kPeaks, code::kMountains, code::kHills};
-constexpr int kCoreOrder[3] = {kPeakLevel, kMountainLevel, kHillLevel};   // K, M, h
-constexpr int kInnerOrder[3] = {kMountainLevel, kPeakLevel, kHillLevel};  // M, K, h
-constexpr int kOuterOrder[3] = {kHillLevel, kMountainLevel, kPeakLevel};  // h, M, K
+// The levels in the order each ring tries them: the first with some amount
+// left is written.
+using LevelField = int32_t RaisedAmounts::*;
+struct LevelChoice {
+    LevelField amount;
+    TerrainCode code;
+};
+constexpr LevelChoice kPeak = {&RaisedAmounts::peaks, code::kPeaks};
+constexpr LevelChoice kMountain = {&RaisedAmounts::mountains, code::kMountains};
+constexpr LevelChoice kHill = {&RaisedAmounts::hills, code::kHills};
+constexpr LevelChoice kCoreOrder[3] = {kPeak, kMountain, kHill};   // core: K, M, h
+constexpr LevelChoice kInnerOrder[3] = {kMountain, kPeak, kHill};  // inner part: M, K, h
+constexpr LevelChoice kOuterOrder[3] = {kHill, kMountain, kPeak};  // outer part: h, M, K
 
-// The first level of `order` with some amount left, or -1.
-inline int FirstLeft(const int32_t (&left)[3], const int (&order)[3]) {
-    for (int level : order) {
-        if (left[level] > 0) return level;
+// The first level of `order` with some amount left, or null.
+inline const LevelChoice* FirstLeft(const RaisedAmounts& left, const LevelChoice (&order)[3]) {
+    for (const LevelChoice& level : order) {
+        if (left.*level.amount > 0) return &level;
     }
-    return -1;
+    return nullptr;
 }
 
 inline int32_t Amount(int32_t share, int32_t elevation, int32_t landSquareCount) {
@@ -61,48 +68,48 @@ StampRadii StampRadiiFor(int32_t elevation) {
     return (q >= 1 && q <= 5) ? kRadiiByStep[q] : kRadiiByStep[0];
 }
 
-void RaiseLand(const MapView& map, RaisedAmounts amounts, StampRadii radii, const Progress& progress) {
-    int32_t left[3] = {amounts.peaks, amounts.mountains, amounts.hills};
-    const int64_t total = amounts.Total();
+bool StampRaisedArea(const MapView& map, int32_t x, int32_t y, StampRadii radii, RaisedAmounts& left) {
     const int32_t outer = radii.outer;
+    bool wrote = false;
+    for (int32_t dx = -outer; dx <= outer; ++dx) {
+        const int64_t sx = static_cast<int64_t>(x) + dx;
+        const bool columnOnMap = sx >= 0 && sx < map.width;
+        const int32_t adx = dx < 0 ? -dx : dx;
+        for (int32_t dy = -outer; dy <= outer; ++dy) {
+            const int32_t ady = dy < 0 ? -dy : dy;
+            const int32_t ring = adx > ady ? adx : ady;
+            const LevelChoice* level;
+            if (ring <= radii.core) {
+                level = FirstLeft(left, kCoreOrder);
+            } else if (ring <= radii.inner) {
+                level = FirstLeft(left, kInnerOrder);
+            } else {
+                level = Random(2) == 0 ? nullptr : FirstLeft(left, kOuterOrder);
+            }
+            if (!level || !columnOnMap) continue;
+            const int64_t sy = static_cast<int64_t>(y) + dy;
+            if (sy < 0 || sy >= map.height) continue;
+            TerrainCode& square = map.grid[sx][sy];
+            if (square != code::kLand) continue;
+            square = level->code;
+            --(left.*level->amount);
+            wrote = true;
+        }
+    }
+    return wrote;
+}
+
+void RaiseLand(const MapView& map, RaisedAmounts amounts, StampRadii radii, const Progress& progress) {
+    const int64_t total = amounts.Total();
+    RaisedAmounts left = amounts;
     int32_t failures = 0;
-    while ((left[0] != 0 || left[1] != 0 || left[2] != 0) && failures < kMaxFailures) {
-        const int64_t placed = total - left[kHillLevel] - left[kPeakLevel] - left[kMountainLevel];
+    while ((left.peaks != 0 || left.mountains != 0 || left.hills != 0) && failures < kMaxFailures) {
+        const int64_t placed = total - left.hills - left.peaks - left.mountains;
         progress.Value(static_cast<int32_t>(placed * 1000 / total));
 
         const int32_t x = static_cast<int32_t>(Random(static_cast<uint32_t>(map.width)));
         const int32_t y = static_cast<int32_t>(Random(static_cast<uint32_t>(map.height)));
-        if (map.At(x, y) != code::kLand) {
-            ++failures;
-            continue;
-        }
-        bool wrote = false;
-        for (int32_t dx = -outer; dx <= outer; ++dx) {
-            const int64_t sx = static_cast<int64_t>(x) + dx;
-            const bool columnOnMap = sx >= 0 && sx < map.width;
-            const int32_t adx = dx < 0 ? -dx : dx;
-            for (int32_t dy = -outer; dy <= outer; ++dy) {
-                const int32_t ady = dy < 0 ? -dy : dy;
-                const int32_t ring = adx > ady ? adx : ady;
-                int level;
-                if (ring <= radii.core) {
-                    level = FirstLeft(left, kCoreOrder);
-                } else if (ring <= radii.inner) {
-                    level = FirstLeft(left, kInnerOrder);
-                } else {
-                    level = Random(2) == 0 ? -1 : FirstLeft(left, kOuterOrder);
-                }
-                if (level < 0 || !columnOnMap) continue;
-                const int64_t sy = static_cast<int64_t>(y) + dy;
-                if (sy < 0 || sy >= map.height) continue;
-                TerrainCode& square = map.grid[sx][sy];
-                if (square != code::kLand) continue;
-                square = kLevelCode[level];
-                --left[level];
-                wrote = true;
-            }
-        }
-        if (!wrote) ++failures;
+        if (map.At(x, y) != code::kLand || !StampRaisedArea(map, x, y, radii, left)) ++failures;
     }
 }
 

@@ -31,6 +31,13 @@ struct StampRadii {
 // Radii for an elevation p: larger stamps from 60 up.
 StampRadii StampRadiiFor(int32_t elevation);
 
+// One stamp centred on (x, y): every plain-land square of it on the map takes
+// the first level its ring prefers that has some amount left, and that amount
+// goes down by one; an outer square is only considered when its coin toss
+// (made for every outer square, on the map or not) is nonzero. Returns whether
+// anything was written.
+bool StampRaisedArea(const MapView& map, int32_t x, int32_t y, StampRadii radii, RaisedAmounts& left);
+
 // Stamps raised areas around random plain-land squares until the amounts are
 // used up or 1000 draws have raised nothing. Reports, before every attempt,
 // the thousandths of the total already placed. Squares beyond an edge are
