@@ -1,0 +1,137 @@
+// The map maker as a whole: settings outside 0..100, maps it must leave
+// alone, and maps only a few squares across.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/RandomSource.h"
+#include "support/VectorRunner.h"
+#include "terrain/MakeMap.h"
+
+namespace tarnvale {
+namespace {
+
+using testing::HostMap;
+using testing::ProgressEvent;
+
+struct MapRun {
+    std::vector<std::string> rows;
+    std::vector<ResourceRecord> resources;
+    std::vector<std::string> progress;  // "kind text" or "value N", in call order
+    uint64_t words = 0;
+};
+
+MapRun MakeOne(const MakeMapArgs& args, uint32_t seed) {
+    LibraryRandom().SeedAtFirstDraw(seed);
+    testing::RecordedProgress().clear();
+    HostMap m(args.width, args.height, 0);
+    MapRun r;
+    MakeMapOperation(m.grid(), args, testing::RecordingReporter(), r.resources);
+    r.rows = m.Rows();
+    for (const ProgressEvent& e : testing::RecordedProgress()) {
+        r.progress.push_back(e.kind + " " + (e.kind == "value" ? std::to_string(e.value) : e.text));
+    }
+    r.words = LibraryRandom().wordsDrawn();
+    return r;
+}
+
+MakeMapArgs Middling(int32_t width, int32_t height) {
+    MakeMapArgs a;
+    a.width = width;
+    a.height = height;
+    a.waterPercent = 50;
+    a.temperature = 50;
+    a.fragmentation = 50;
+    a.wetness = 50;
+    a.elevation = 50;
+    a.resourceLevel = 50;
+    a.makeResources = 1;
+    return a;
+}
+
+TEST(TerrainMakeMap, SettingsOutsideTheRangeAreClamped) {
+    struct Case {
+        const char* name;
+        int32_t MakeMapArgs::*field;
+        int32_t outside, clamped;
+    };
+    const Case cases[] = {
+        {"waterPercent", &MakeMapArgs::waterPercent, -20, 0},
+        {"waterPercent", &MakeMapArgs::waterPercent, 250, 100},
+        {"fragmentation", &MakeMapArgs::fragmentation, 500, 100},
+        {"fragmentation", &MakeMapArgs::fragmentation, -7, 0},
+        {"elevation", &MakeMapArgs::elevation, 180, 100},
+        {"temperature", &MakeMapArgs::temperature, -1, 0},
+        {"wetness", &MakeMapArgs::wetness, 101, 100},
+        {"resourceLevel", &MakeMapArgs::resourceLevel, 300, 100},
+        {"resourceLevel", &MakeMapArgs::resourceLevel, INT32_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        MakeMapArgs outside = Middling(30, 20);
+        MakeMapArgs clamped = outside;
+        outside.*c.field = c.outside;
+        clamped.*c.field = c.clamped;
+        const MapRun a = MakeOne(outside, 99);
+        const MapRun b = MakeOne(clamped, 99);
+        EXPECT_EQ(a.rows, b.rows) << c.name << " " << c.outside;
+        EXPECT_EQ(a.progress, b.progress) << c.name << " " << c.outside;
+        ASSERT_EQ(a.resources.size(), b.resources.size()) << c.name << " " << c.outside;
+        for (size_t i = 0; i < a.resources.size(); ++i) {
+            EXPECT_EQ(a.resources[i].value, b.resources[i].value) << c.name;
+            EXPECT_EQ(a.resources[i].x, b.resources[i].x) << c.name;
+            EXPECT_EQ(a.resources[i].y, b.resources[i].y) << c.name;
+        }
+    }
+}
+
+TEST(TerrainMakeMap, UnusableMapsAreLeftAlone) {
+    const std::pair<int32_t, int32_t> sizes[] = {{0, 10}, {10, 0}, {-4, 8}, {8, INT32_MIN}, {65536, 32768}};
+    for (const auto& s : sizes) {
+        LibraryRandom().SeedAtFirstDraw(5);
+        testing::RecordedProgress().clear();
+        MakeMapArgs a = Middling(s.first, s.second);
+        std::vector<ResourceRecord> resources{{200, 1, 2}};
+        MakeMapOperation(nullptr, a, testing::RecordingReporter(), resources);  // the grid is never touched
+        EXPECT_TRUE(testing::RecordedProgress().empty()) << s.first << "x" << s.second;
+        EXPECT_FALSE(LibraryRandom().seeded()) << s.first << "x" << s.second;
+        EXPECT_EQ(resources.size(), 1u);
+    }
+}
+
+TEST(TerrainMakeMap, MapsAFewSquaresAcross) {
+    // Every stage on maps of 1 to 3 squares in a direction; along an axis
+    // that does not wrap, resources keep off the border where there is an
+    // inner column or row, and stay on the map where there is none.
+    struct Case { int32_t width, height; bool wrapX, wrapY; int32_t minX, maxX, minY, maxY; };
+    const Case cases[] = {
+        {1, 300, false, false, 0, 0, 1, 298},
+        {2, 200, false, true, 1, 1, 0, 199},
+        {3, 150, false, false, 1, 1, 1, 148},
+        {300, 1, true, false, 0, 299, 0, 0},
+        {1, 1, false, false, 0, 0, 0, 0},
+        {3, 3, true, true, 0, 2, 0, 2},
+    };
+    for (const Case& c : cases) {
+        MakeMapArgs a = Middling(c.width, c.height);
+        a.wrapX = c.wrapX;
+        a.wrapY = c.wrapY;
+        a.waterPercent = 30;
+        a.resourceLevel = 100;
+        const MapRun r = MakeOne(a, 17);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(r.resources.size(), static_cast<size_t>(c.width * c.height / 50)) << size;
+        for (const ResourceRecord& res : r.resources) {
+            EXPECT_GE(res.x, c.minX) << size;
+            EXPECT_LE(res.x, c.maxX) << size;
+            EXPECT_GE(res.y, c.minY) << size;
+            EXPECT_LE(res.y, c.maxY) << size;
+        }
+        for (const std::string& row : r.rows) {
+            EXPECT_EQ(row.find_first_not_of("SsChMKNDfrPE"), std::string::npos) << size;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnvale
