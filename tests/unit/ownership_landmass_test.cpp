@@ -1,0 +1,211 @@
+// Land-mass definition on drawn maps, and against a literal implementation
+// (ordered square sets, a FIFO of map locations, attaching by searching every
+// land mass) on random small maps.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <random>
+
+#include "grid/MapLocation.h"
+#include "ownership/DefineLandMasses.h"
+#include "settlement_fixtures.h"
+
+namespace tarnvale {
+namespace {
+
+using fixture::TextMap;
+
+struct Defined {
+    LandMassTable table;
+    std::vector<uint16_t> grid;  // row by row
+};
+
+Defined Define(TextMap& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
+    Defined d;
+    LandMassGrid g(map.width(), map.height());
+    DefineLandMasses(d.table, g, sites, map.View(wrapX, wrapY), fixture::Terrain());
+    d.grid.assign(g.data(), g.data() + g.size());
+    return d;
+}
+
+CitySite Site(int32_t x, int32_t y, int32_t index, int32_t size = 10) { return CitySite{x, y, size, index}; }
+
+// The grid as text: '-' not land, '!' out of numbers, 'a' for land mass 2,
+// 'b' for 3, and so on.
+std::vector<std::string> Picture(const Defined& d, int32_t width) {
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < d.grid.size(); ++i) {
+        if (i % static_cast<size_t>(width) == 0) rows.emplace_back();
+        const uint16_t v = d.grid[i];
+        rows.back().push_back(v == landmass::kNotLand ? '-' : v == landmass::kOutOfNumbers ? '!'
+                                                                                            : static_cast<char>('a' + v - 2));
+    }
+    return rows;
+}
+
+TEST(DefineLandMasses, ConnectionNumberingAndWrapJoins) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> map;
+        bool wrapX, wrapY;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"corner contact joins; numbers in scan order",
+         {"..#..#", "...#..", "#.....", ".....#"}, false, false,
+         {"--a--b", "---a--", "c-----", "-----d"}},
+        {"without wrapping the edge columns stay apart",
+         {"#...#", ".....", "#...."}, false, false,
+         {"a---b", "-----", "c----"}},
+        {"wrapping in x joins column 0 and the last column, also at a corner",
+         {"#...#", ".....", "#...."}, true, false,
+         {"a---a", "-----", "b----"}},
+        {"wrapping in y joins the first and last rows; wrapping both joins all",
+         {"#...#", ".....", "#...."}, true, true,
+         {"a---a", "-----", "a----"}},
+        {"category 1 and 5 are not land; 'h' is",
+         {"#,h", "x.h", "##x"}, false, false,
+         {"a-b", "--b", "bb-"}},
+        {"no land: every entry is not land",
+         {"...", ".,x"}, true, true,
+         {"---", "---"}},
+    };
+    for (const Case& c : cases) {
+        TextMap map(c.map);
+        const Defined d = Define(map, c.wrapX, c.wrapY);
+        EXPECT_EQ(Picture(d, map.width()), c.expected) << c.what;
+        for (size_t i = 0; i < d.table.size(); ++i) EXPECT_EQ(d.table[i].number, i + 2) << c.what;
+    }
+}
+
+TEST(DefineLandMasses, CitySquaresAndAttachment) {
+    // Cities: 1 on category 1 and 0 on category 0 next to it, leading to
+    // land (the fill runs on through both), 2 on category 5, 3 on land alone,
+    // 4 alone on the unknown border code, 5 on the land that 0 leads to.
+    TextMap map({"#.,..", ".....", "E.x.#", "....#"});
+    const std::vector<CitySite> sites = {Site(3, 1, 0), Site(2, 0, 1), Site(2, 2, 2), Site(0, 0, 3),
+                                         Site(0, 2, 4), Site(4, 2, 5)};
+    const Defined d = Define(map, false, false, sites);
+    // Scan order: (0,0) -> a; (2,0) city on ',' -> b, through (3,1) city
+    // on '.' to (4,2) land; (0,2) city on 'E' -> c.
+    EXPECT_EQ(Picture(d, 5), (std::vector<std::string>{"a-b--", "---b-", "c---b", "----b"}));
+    ASSERT_EQ(d.table.size(), 3u);
+    auto indices = [](const LandMass& m) {
+        std::vector<int32_t> v;
+        for (const CitySite& s : m.cities) v.push_back(s.cityIndex);
+        return v;
+    };
+    EXPECT_EQ(indices(d.table[0]), std::vector<int32_t>({3}));
+    EXPECT_EQ(indices(d.table[1]), std::vector<int32_t>({0, 1, 5}));  // in site order
+    EXPECT_EQ(indices(d.table[2]), std::vector<int32_t>({4}));
+    EXPECT_EQ(d.table[1].squareCount, 4);
+    EXPECT_EQ(d.table[1].cities[0].size, 10);
+}
+
+TEST(DefineLandMasses, NumbersRunOutAt0xFFFD) {
+    // 257 x 257 isolated land squares: 66049 land masses would be needed.
+    const int32_t side = 2 * 257 - 1;
+    TextMap map(side, side, '.');
+    for (int32_t y = 0; y < side; y += 2) {
+        for (int32_t x = 0; x < side; x += 2) map.Set(x, y, '#');
+    }
+    map.Set(1, side - 1, ',');  // a category-1 city square after the run-out
+    const Defined d = Define(map, false, false, {Site(1, side - 1, 0), Site(side - 1, side - 1, 1)});
+    ASSERT_EQ(d.table.size(), 65532u);
+    EXPECT_EQ(d.table[65531].number, 0xFFFD);
+    // The 65532nd land square is the 254th of row 2 * 254 (254 full rows of
+    // 257 come first); every square the scan reaches unvisited after it is
+    // out of numbers, sea included; the sea squares the fills met are not land.
+    const size_t lastIndex = static_cast<size_t>(2 * 254) * side + 2 * 253;
+    EXPECT_EQ(d.grid[lastIndex], 0xFFFD);
+    EXPECT_EQ(d.grid[lastIndex + 1], landmass::kNotLand);
+    EXPECT_EQ(d.grid[lastIndex + 2], landmass::kOutOfNumbers);
+    EXPECT_EQ(d.grid[lastIndex + 3], landmass::kOutOfNumbers);
+    EXPECT_EQ(d.grid[d.grid.size() - 1], landmass::kOutOfNumbers);
+    EXPECT_EQ(d.grid[static_cast<size_t>(side - 1) * side + 1], landmass::kOutOfNumbers);
+    for (const LandMass& m : d.table) EXPECT_TRUE(m.cities.empty());
+}
+
+// The literal rules, with ordered square sets and a search over all land
+// masses for each city.
+struct LiteralMass {
+    std::map<uint32_t, uint8_t> squares;
+    std::vector<CitySite> cities;
+};
+
+std::vector<uint16_t> LiteralDefine(const MapView& map, const TerrainTable& terrain, const std::vector<CitySite>& sites,
+                                    std::map<int32_t, LiteralMass>& masses) {
+    const int32_t w = map.width, h = map.height;
+    std::vector<uint16_t> e(static_cast<size_t>(w) * h, 0);
+    auto cat = [&](int32_t x, int32_t y) { return terrain.Category(map.grid[x][y]); };
+    auto notLand = [](int32_t c) { return c == 0 || c == 1 || c == 5; };
+    for (const CitySite& s : sites) {
+        if (cat(s.x, s.y) == 0 || cat(s.x, s.y) == 1) e[static_cast<size_t>(s.y) * w + s.x] = 1;
+    }
+    uint32_t next = 2;
+    for (int32_t i = 0; i < w * h; ++i) {
+        const int32_t x = i % w, y = i / w;
+        if (e[i] == 0xFFFF || e[i] >= 2) continue;
+        if (next == 0xFFFE) { e[i] = 0xFFFE; continue; }
+        if (e[i] == 0 && notLand(cat(x, y))) { e[i] = 0xFFFF; continue; }
+        LiteralMass& m = masses[static_cast<int32_t>(next)];
+        const uint16_t number = static_cast<uint16_t>(next++);
+        e[i] = number;
+        m.squares[PackLocation(MapLocation{static_cast<uint16_t>(x), static_cast<uint16_t>(y)})] = 1;
+        std::deque<MapLocation> q{MapLocation{static_cast<uint16_t>(x), static_cast<uint16_t>(y)}};
+        while (!q.empty()) {
+            const MapLocation at = q.front();
+            q.pop_front();
+            for (int d = 0; d < 8; ++d) {
+                MapLocation n = at;
+                if (!StepLocation(n, DirectionDx(d), DirectionDy(d), w, h, map.wrapX, map.wrapY)) continue;
+                uint16_t& v = e[static_cast<size_t>(n.y) * w + n.x];
+                if (v >= 2) continue;
+                if (v == 0 && notLand(cat(n.x, n.y))) { v = 0xFFFF; continue; }
+                v = number;
+                q.push_back(n);
+                m.squares[PackLocation(n)] = 1;
+            }
+        }
+    }
+    for (const CitySite& s : sites) {
+        const uint32_t key = PackLocation(MapLocation{static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)});
+        for (auto& [number, m] : masses) {
+            if (m.squares.count(key)) { m.cities.push_back(s); break; }
+        }
+    }
+    return e;
+}
+
+TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
+    std::mt19937 gen(20240611);
+    const char codes[] = {'.', '.', '.', ',', 'x', '#', '#', 'h', 'E'};
+    for (int round = 0; round < 400; ++round) {
+        const int32_t w = 1 + static_cast<int32_t>(gen() % 14), h = 1 + static_cast<int32_t>(gen() % 14);
+        TextMap map(w, h, '.');
+        for (int32_t x = 0; x < w; ++x) {
+            for (int32_t y = 0; y < h; ++y) map.Set(x, y, codes[gen() % sizeof codes]);
+        }
+        std::vector<CitySite> sites;
+        for (int32_t i = 0, n = static_cast<int32_t>(gen() % 8); i < n; ++i) {
+            sites.push_back(Site(static_cast<int32_t>(gen() % w), static_cast<int32_t>(gen() % h), i,
+                                 static_cast<int32_t>(gen() % 50)));
+        }
+        const bool wrapX = gen() & 1, wrapY = gen() & 1;
+        std::map<int32_t, LiteralMass> literal;
+        const std::vector<uint16_t> want = LiteralDefine(map.View(wrapX, wrapY), fixture::Terrain(), sites, literal);
+        const Defined got = Define(map, wrapX, wrapY, sites);
+        ASSERT_EQ(got.grid, want) << "round " << round;
+        ASSERT_EQ(got.table.size(), literal.size()) << "round " << round;
+        for (const LandMass& m : got.table) {
+            const LiteralMass& l = literal.at(m.number);
+            EXPECT_EQ(static_cast<size_t>(m.squareCount), l.squares.size());
+            ASSERT_EQ(m.cities.size(), l.cities.size());
+            for (size_t i = 0; i < m.cities.size(); ++i) EXPECT_EQ(m.cities[i].cityIndex, l.cities[i].cityIndex);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnvale
