@@ -1,0 +1,160 @@
+// Golden results of the map maker: for fixed seeds and argument sets, a digest
+// of everything a call produces, so that work on speed cannot change a result
+// unnoticed. Each case was checked by eye against the rules before its digest
+// was recorded (sizes, every wrapping, the extremes 0 and 100 of each setting,
+// drawn settings, maps a few squares across, non-square maps).
+//
+// The digest is FNV-1a 64 over, in this order: every map code column by
+// column (x outer, y inner; 2 bytes, little-endian), every resource record
+// (value, x, y; 4 bytes each, little-endian), and every progress callback
+// (its kind, a 0 byte, its text, a 0 byte, its value in 4 bytes).
+//
+// Set TARNVALE_GOLDEN_SHOW=1 to print each map with its digest.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "grid/RandomSource.h"
+#include "support/VectorRunner.h"
+#include "terrain/MakeMap.h"
+
+namespace tarnvale {
+namespace {
+
+using testing::HostMap;
+using testing::ProgressEvent;
+
+class Fnv1a64 {
+public:
+    void Byte(uint8_t b) { h_ = (h_ ^ b) * 0x100000001B3ull; }
+    void U16(uint16_t v) { Byte(v & 0xFF); Byte(v >> 8); }
+    void U32(uint32_t v) { for (int i = 0; i < 4; ++i) Byte((v >> (8 * i)) & 0xFF); }
+    void Text(const std::string& s) { for (char c : s) Byte(static_cast<uint8_t>(c)); Byte(0); }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+struct GoldenCase {
+    const char* name;
+    uint32_t seed;
+    MakeMapArgs args;
+    uint64_t digest;
+};
+
+// Arguments in the host's order after the map: width, height, wrapY, wrapX,
+// then each flag with its value, reserved and makeResources.
+MakeMapArgs Args(int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX, uint32_t randomLand,
+                 int32_t waterPercent, uint32_t randomTemperature, int32_t temperature, uint32_t randomFragmentation,
+                 int32_t fragmentation, uint32_t randomWetness, int32_t wetness, uint32_t randomElevation,
+                 int32_t elevation, uint32_t randomResources, int32_t resourceLevel, uint32_t makeResources) {
+    MakeMapArgs a;
+    a.width = width;
+    a.height = height;
+    a.wrapY = wrapY;
+    a.wrapX = wrapX;
+    a.randomLand = randomLand;
+    a.waterPercent = waterPercent;
+    a.randomTemperature = randomTemperature;
+    a.temperature = temperature;
+    a.randomFragmentation = randomFragmentation;
+    a.fragmentation = fragmentation;
+    a.randomWetness = randomWetness;
+    a.wetness = wetness;
+    a.randomElevation = randomElevation;
+    a.elevation = elevation;
+    a.randomResources = randomResources;
+    a.resourceLevel = resourceLevel;
+    a.makeResources = makeResources;
+    return a;
+}
+
+const GoldenCase kCases[] = {
+    {"middling-64x64-none", 101, Args(64, 64, 0, 0, 0, 60, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1), 0xBC339617C411BDB3ull},
+    {"wide-96x40-wrapx", 102, Args(96, 40, 0, 1, 0, 50, 0, 30, 0, 20, 0, 70, 0, 80, 0, 80, 1), 0xDEC0ADF3BF71F982ull},
+    {"tall-30x90-wrapy", 103, Args(30, 90, 1, 0, 0, 40, 0, 75, 0, 90, 0, 20, 0, 95, 0, 10, 1), 0xD66E6A8279AF9E18ull},
+    {"drawn-50x50-wrapxy", 104, Args(50, 50, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1), 0x7292D5B39195417Bull},
+    {"drawn-no-resources", 105, Args(40, 30, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0), 0xB0FAD53AA7CFB2D7ull},
+    {"all-zero-48x48", 106, Args(48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1), 0x2508928433848E3Full},
+    {"all-hundred-48x48", 107, Args(48, 48, 1, 0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 1), 0xB7D60F4275A5F969ull},
+    {"full-land-high-48x48", 108, Args(48, 48, 1, 1, 0, 0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 1), 0x307ED85122CA8CC6ull},
+    {"cold-wet-ragged-60x40", 109, Args(60, 40, 0, 0, 0, 30, 0, 0, 0, 100, 0, 100, 0, 0, 0, 0, 1), 0x2A48350A97B70DE6ull},
+    {"hot-dry-blocky-60x40", 110, Args(60, 40, 0, 1, 0, 35, 0, 100, 0, 0, 0, 0, 0, 100, 0, 100, 1), 0x32A954022ED3CFFCull},
+    {"big-200x120-wrapx", 111, Args(200, 120, 0, 1, 0, 45, 0, 55, 0, 73, 0, 45, 0, 65, 0, 40, 1), 0x57856321A8065960ull},
+    {"tiny-1x1", 112, Args(1, 1, 0, 0, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1), 0xC528D67BE66FA00Bull},
+    {"tiny-2x5-wrapx", 113, Args(2, 5, 0, 1, 0, 20, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1), 0xB4F92E06B9451704ull},
+    {"tiny-3x3-wrapxy", 114, Args(3, 3, 1, 1, 0, 30, 0, 40, 0, 10, 0, 60, 0, 70, 0, 90, 1), 0xBFCE0D381210754Full},
+    {"strip-1x120-none", 115, Args(1, 120, 0, 0, 0, 20, 0, 50, 0, 50, 0, 80, 0, 50, 0, 100, 1), 0x7E866679F426D6C5ull},
+    {"strip-1x120-wrapx", 116, Args(1, 120, 0, 1, 0, 20, 0, 50, 0, 50, 0, 80, 0, 50, 0, 100, 1), 0x0D4EC27AF0B1E0F3ull},
+};
+
+struct GoldenRun {
+    HostMap map;
+    std::vector<ResourceRecord> resources;
+    std::vector<ProgressEvent> progress;
+};
+
+GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
+    LibraryRandom().SeedAtFirstDraw(c.seed);
+    testing::RecordedProgress().clear();
+    GoldenRun r{HostMap(c.args.width, c.args.height, 0), {}, {}};
+    MakeMapOperation(r.map.grid(), c.args, withReporter ? testing::RecordingReporter() : nullptr, r.resources);
+    r.progress = testing::RecordedProgress();
+    return r;
+}
+
+uint64_t Digest(const GoldenRun& r) {
+    Fnv1a64 h;
+    for (int32_t x = 0; x < r.map.width(); ++x)
+        for (int32_t y = 0; y < r.map.height(); ++y) h.U16(r.map.At(x, y));
+    for (const ResourceRecord& res : r.resources) {
+        h.U32(static_cast<uint32_t>(res.value));
+        h.U32(static_cast<uint32_t>(res.x));
+        h.U32(static_cast<uint32_t>(res.y));
+    }
+    for (const ProgressEvent& e : r.progress) {
+        h.Text(e.kind);
+        h.Text(e.text);
+        h.U32(static_cast<uint32_t>(e.value));
+    }
+    return h.value();
+}
+
+class MakeMapGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(MakeMapGolden, DigestIsUnchanged) {
+    const GoldenCase& c = GetParam();
+    const GoldenRun run = RunCase(c, true);
+    const uint64_t digest = Digest(run);
+    if (std::getenv("TARNVALE_GOLDEN_SHOW")) {
+        std::printf("%s: 0x%016llXull, %zu resources, %zu reports\n", c.name,
+                    static_cast<unsigned long long>(digest), run.resources.size(), run.progress.size());
+        for (const std::string& row : run.map.Rows()) std::printf("  %s\n", row.c_str());
+    }
+    EXPECT_EQ(digest, c.digest) << c.name;
+
+    // Without a reporter: the same map and resources, no callback.
+    const GoldenRun silent = RunCase(c, false);
+    EXPECT_TRUE(silent.progress.empty());
+    EXPECT_EQ(silent.map.Rows(), run.map.Rows());
+    ASSERT_EQ(silent.resources.size(), run.resources.size());
+    for (size_t i = 0; i < run.resources.size(); ++i) {
+        EXPECT_EQ(silent.resources[i].value, run.resources[i].value);
+        EXPECT_EQ(silent.resources[i].x, run.resources[i].x);
+        EXPECT_EQ(silent.resources[i].y, run.resources[i].y);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MakeMapGolden, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n) if (ch == '-') ch = '_';
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace tarnvale
