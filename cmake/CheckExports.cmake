@@ -1,0 +1,35 @@
+# Checks that a shared library's dynamic symbol table defines exactly the
+# names listed after EXPORTS in a .def file.
+#   cmake -DNM=nm -DLIBRARY=libx.so -DEXPECTED=x.def -P CheckExports.cmake
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(found)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " .*" "" name "${line}")
+  string(REGEX REPLACE "@.*" "" name "${name}")
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+
+file(STRINGS ${EXPECTED} def)
+set(expected)
+set(in_exports FALSE)
+foreach(line IN LISTS def)
+  string(STRIP "${line}" line)
+  if(line STREQUAL "EXPORTS")
+    set(in_exports TRUE)
+  elseif(in_exports AND NOT line STREQUAL "")
+    list(APPEND expected ${line})
+  endif()
+endforeach()
+list(SORT expected)
+
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "${LIBRARY} exports\n  ${found}\nexpected\n  ${expected}")
+endif()
+list(LENGTH found count)
+message(STATUS "${LIBRARY} exports exactly the ${count} listed names")
