@@ -1,0 +1,22 @@
+// A small bitmap font for the captions and legends of pictures: 5 x 7 pixel
+// letters, digits and common punctuation; any other character is drawn as '?'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarnvale::tool {
+
+constexpr int kGlyphWidth = 5;    // pixels at size 1
+constexpr int kGlyphHeight = 7;   // pixels at size 1
+constexpr int kGlyphAdvance = 6;  // glyph plus one pixel of space
+
+// Rows of the glyph for `c`, top first; bit 4 is the leftmost pixel.
+const uint8_t* GlyphRows(char c);
+
+// Width in pixels of `text` drawn at `size` (each pixel a size x size block).
+inline int TextWidth(const std::string& text, int size) {
+    return text.empty() ? 0 : (static_cast<int>(text.size()) * kGlyphAdvance - 1) * size;
+}
+
+}  // namespace tarnvale::tool
