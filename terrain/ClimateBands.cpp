@@ -20,12 +20,12 @@ namespace {
 constexpr int32_t kBaseRamp = 80;  // ramp of a band at temperature 50
 
 // One band row: every plain-land square draws and changes below the limit.
-inline void LayBandRow(const MapView& map, int32_t y, int32_t limit, TerrainCode into) {
+inline void LayBandRow(RandomSource& rng, const MapView& map, int32_t y, int32_t limit, TerrainCode into) {
     if (y < 0 || y >= map.height) return;  // a band row always lies on the map for settings in 0..100
     for (int32_t x = 0; x < map.width; ++x) {
         TerrainCode& square = map.grid[x][y];
         if (square != code::kLand) continue;
-        if (static_cast<int32_t>(Random(100)) < limit) square = into;
+        if (static_cast<int32_t>(rng.Random(100)) < limit) square = into;
     }
 }
 
@@ -52,21 +52,22 @@ int32_t BandLimit(int32_t base, int32_t ramp, int32_t distance, int32_t size) {
 }
 
 void LayClimateBands(const MapView& map, const ClimateValues& climate) {
+    RandomSource& rng = LibraryRandom();
     const int32_t height = map.height;
     const int32_t depth = climate.coldDepth;
     if (depth > 0) {
         for (int32_t y = 0; y < depth; ++y) {
-            LayBandRow(map, y, BandLimit(climate.coldBase, climate.coldRamp, y, depth), code::kCold);
+            LayBandRow(rng, map, y, BandLimit(climate.coldBase, climate.coldRamp, y, depth), code::kCold);
         }
         for (int32_t d = 0; d < depth; ++d) {
-            LayBandRow(map, height - 1 - d, BandLimit(climate.coldBase, climate.coldRamp, d, depth), code::kCold);
+            LayBandRow(rng, map, height - 1 - d, BandLimit(climate.coldBase, climate.coldRamp, d, depth), code::kCold);
         }
     }
     const int32_t reach = climate.hotReach;
     if (reach > 0) {
         const int32_t mid = height / 2;
         for (int32_t o = -reach; o < reach; ++o) {
-            LayBandRow(map, mid + o, BandLimit(climate.hotBase, climate.hotRamp, o, reach), code::kHot);
+            LayBandRow(rng, map, mid + o, BandLimit(climate.hotBase, climate.hotRamp, o, reach), code::kHot);
         }
     }
 }

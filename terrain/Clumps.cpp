@@ -39,12 +39,13 @@ int32_t ClumpAmount(int32_t temperature, int32_t wetness, int32_t landSquareCoun
 }
 
 void GrowClumps(const MapView& map, int32_t amount) {
+    RandomSource& rng = LibraryRandom();
     const int32_t width = map.width;
     const int32_t height = map.height;
     int32_t failures = 0;
     while (amount != 0 && failures < kMaxFailures) {
-        int32_t x = static_cast<int32_t>(Random(static_cast<uint32_t>(width)));
-        int32_t y = static_cast<int32_t>(Random(static_cast<uint32_t>(height)));
+        int32_t x = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(width)));
+        int32_t y = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(height)));
         bool wrote = false;
         while (amount > 0) {
             TerrainCode& square = map.grid[x][y];
@@ -52,7 +53,7 @@ void GrowClumps(const MapView& map, int32_t amount) {
             square = code::kClump;
             --amount;
             wrote = true;
-            const int32_t d = static_cast<int32_t>(Random(kDirectionCount));
+            const int32_t d = static_cast<int32_t>(rng.Random(kDirectionCount));
             if (!StepWalk(x, y, DirectionDx(d), DirectionDy(d), width, height, map.wrapX, map.wrapY)) break;
         }
         if (!wrote) ++failures;

@@ -69,6 +69,7 @@ StampRadii StampRadiiFor(int32_t elevation) {
 }
 
 bool StampRaisedArea(const MapView& map, int32_t x, int32_t y, StampRadii radii, RaisedAmounts& left) {
+    RandomSource& rng = LibraryRandom();
     const int32_t outer = radii.outer;
     bool wrote = false;
     for (int32_t dx = -outer; dx <= outer; ++dx) {
@@ -84,7 +85,7 @@ bool StampRaisedArea(const MapView& map, int32_t x, int32_t y, StampRadii radii,
             } else if (ring <= radii.inner) {
                 level = FirstLeft(left, kInnerOrder);
             } else {
-                level = Random(2) == 0 ? nullptr : FirstLeft(left, kOuterOrder);
+                level = rng.Random(2) == 0 ? nullptr : FirstLeft(left, kOuterOrder);
             }
             if (!level || !columnOnMap) continue;
             const int64_t sy = static_cast<int64_t>(y) + dy;

@@ -41,9 +41,9 @@ inline int32_t WrapInto(int64_t v, int32_t size) {
 }
 
 // Sign then size of one axis of the centre's step: -4 .. +4.
-inline int32_t DrawCentreStep() {
-    const bool positive = Random(2) != 0;
-    const int32_t size = static_cast<int32_t>(Random(kCentreStepSizes));
+inline int32_t DrawCentreStep(RandomSource& rng) {
+    const bool positive = rng.Random(2) != 0;
+    const int32_t size = static_cast<int32_t>(rng.Random(kCentreStepSizes));
     return positive ? size : -size;
 }
 
@@ -71,6 +71,7 @@ int32_t ProgressInterval(int32_t landBudget) {
 
 void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int32_t>& massBudget,
                    const Progress& progress) {
+    RandomSource& rng = LibraryRandom();
     const uint32_t count = static_cast<uint32_t>(massBudget.size());
     int32_t* budget = massBudget.data();
     int32_t counter = 0;
@@ -81,12 +82,13 @@ void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int
             untilReport = progressInterval;
         }
         --untilReport;
-        ++budget[Random(count)];
+        ++budget[rng.Random(count)];
     }
 }
 
 int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
                        int32_t progressInterval, const Progress& progress) {
+    RandomSource& rng = LibraryRandom();
     const int32_t width = map.width;
     const int32_t height = map.height;
     TerrainGrid grid = map.grid;
@@ -98,19 +100,19 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
     const int32_t massCount = static_cast<int32_t>(massBudget.size());
     for (int32_t k = 0; k < massCount; ++k) {
         int32_t remaining = massBudget[static_cast<size_t>(k)];
-        int32_t cx = static_cast<int32_t>(Random(static_cast<uint32_t>(width)));
-        int32_t cy = static_cast<int32_t>(Random(static_cast<uint32_t>(height)));
+        int32_t cx = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(width)));
+        int32_t cy = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(height)));
         if (k % progressInterval == 0) progress.Value(counter++);
 
         for (int32_t attempts = 0; attempts < kAttemptsPerMass && remaining > 0; ++attempts) {
             int32_t hits = 0;
             while (hits < kHitsPerAttempt) {
                 if (grid[cx][cy] == code::kLand) ++hits;
-                const bool byColumn = Random(2) != 0;  // block scanned column by column
+                const bool byColumn = rng.Random(2) != 0;  // block scanned column by column
                 for (int32_t a = 0; a < kBlockSide; ++a) {
                     for (int32_t b = 0; b < kBlockSide; ++b) {
                         if (remaining == 0) continue;
-                        if (static_cast<int32_t>(Random(100)) >= placeBelow) continue;
+                        if (static_cast<int32_t>(rng.Random(100)) >= placeBelow) continue;
                         const int32_t px = WrapInto(static_cast<int64_t>(cx) + (byColumn ? a : b), width);
                         const int32_t py = WrapInto(static_cast<int64_t>(cy) + (byColumn ? b : a), height);
                         TerrainCode& square = grid[px][py];
@@ -124,17 +126,18 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
                                 if (dx == 0 && dy == 0) continue;
                                 TerrainCode& near = column[WrapInto(static_cast<int64_t>(py) + dy, height)];
                                 if (near == code::kLand) continue;
-                                const int32_t r = static_cast<int32_t>(Random(100));
+                                const int32_t r = static_cast<int32_t>(rng.Random(100));
                                 const bool outer = outerX || dy == -kCoastRadius || dy == kCoastRadius;
-                                if (outer && r < keepOuterBelow) continue;
-                                near = code::kCoast;
+                                // Written as a select: the draw decides at random, so a branch
+                                // here would be mispredicted half the time.
+                                near = (outer && r < keepOuterBelow) ? near : code::kCoast;
                             }
                         }
                         --remaining;
                     }
                 }
-                const int32_t stepX = DrawCentreStep();
-                const int32_t stepY = DrawCentreStep();
+                const int32_t stepX = DrawCentreStep(rng);
+                const int32_t stepY = DrawCentreStep(rng);
                 cx = WrapInto(static_cast<int64_t>(cx) + stepX, width);
                 cy = WrapInto(static_cast<int64_t>(cy) + stepY, height);
                 if (remaining == 0) break;

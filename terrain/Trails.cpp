@@ -39,7 +39,7 @@ inline bool StopsTrail(TerrainCode c) {
 }
 
 // +1 when a coin toss is nonzero, else -1.
-inline int32_t DrawSide() { return Random(2) != 0 ? +1 : -1; }
+inline int32_t DrawSide(RandomSource& rng) { return rng.Random(2) != 0 ? +1 : -1; }
 
 }  // namespace
 
@@ -60,35 +60,36 @@ int32_t SecondCodeChance(int32_t temperature, int32_t wetness) {
 }
 
 void LayTrails(const MapView& map, int32_t amount, int32_t secondCodeChance) {
+    RandomSource& rng = LibraryRandom();
     const int32_t width = map.width;
     const int32_t height = map.height;
     int32_t failures = 0;
     while (amount > 0 && failures < kMaxFailures) {
-        int32_t x = static_cast<int32_t>(Random(static_cast<uint32_t>(width)));
-        int32_t y = static_cast<int32_t>(Random(static_cast<uint32_t>(height)));
+        int32_t x = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(width)));
+        int32_t y = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(height)));
         int32_t dx = 0;
         int32_t dy = 0;
         bool laid = false;
         for (;;) {
             TerrainCode& square = map.grid[x][y];
             if (StopsTrail(square)) break;
-            square = static_cast<int32_t>(Random(100)) < secondCodeChance ? code::kTrail2 : code::kTrail;
+            square = static_cast<int32_t>(rng.Random(100)) < secondCodeChance ? code::kTrail2 : code::kTrail;
             --amount;
             laid = true;
             if (dx != 0) {
-                if (Random(kTurnOneIn) == 0) {
+                if (rng.Random(kTurnOneIn) == 0) {
                     dx = 0;
-                    dy = DrawSide();
+                    dy = DrawSide(rng);
                 }
             } else if (dy != 0) {
-                if (Random(kTurnOneIn) == 0) {
+                if (rng.Random(kTurnOneIn) == 0) {
                     dy = 0;
-                    dx = DrawSide();
+                    dx = DrawSide(rng);
                 }
-            } else if (Random(2) != 0) {
-                dx = DrawSide();
+            } else if (rng.Random(2) != 0) {
+                dx = DrawSide(rng);
             } else {
-                dy = DrawSide();
+                dy = DrawSide(rng);
             }
             if (!StepWalk(x, y, dx, dy, width, height, map.wrapX, map.wrapY)) break;
             if (amount == 0) break;
