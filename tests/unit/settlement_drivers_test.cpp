@@ -1,0 +1,257 @@
+// The two settlement operations end to end on small drawn maps: progress
+// sequences, early returns, accumulation and what is written where.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "boundary/WorldBuild.h"
+#include "settlement/AssignOwnersToCities.h"
+#include "settlement/MakeUnitsAndMines.h"
+#include "settlement_fixtures.h"
+#include "support/VectorRunner.h"
+
+namespace tarnvale {
+namespace {
+
+using testing::ProgressEvent;
+using testing::RecordedProgress;
+using testing::RecordingReporter;
+
+const std::vector<CityType> kTypes = {{30, {1, 2}}, {31, {}}};
+
+std::vector<PlayerRecord> Players(const std::vector<int32_t>& quotas) {
+    std::vector<PlayerRecord> p(quotas.size());
+    for (size_t i = 0; i < quotas.size(); ++i) {
+        std::memset(&p[i], 0x5A, sizeof p[i]);  // bytes never read
+        p[i].excluded = 0;
+        p[i].cityQuota = quotas[i];
+    }
+    return p;
+}
+
+UnitsArgs Units(int32_t width, int32_t height, int32_t cityCount, int32_t playerCount) {
+    UnitsArgs a;
+    a.width = width;
+    a.height = height;
+    a.cityCount = cityCount;
+    a.citySize = 40;
+    a.citySizeSpread = 10;
+    a.entryChance = 50;
+    a.playerCount = playerCount;
+    return a;
+}
+
+ProgressEvent Text(const char* kind, const char* text) { return ProgressEvent{kind, text, 0}; }
+ProgressEvent Value(int32_t v) { return ProgressEvent{"value", "", v}; }
+
+// A map of land with a band of sea, 20 x 12.
+fixture::TextMap LandMap() {
+    fixture::TextMap map(20, 12, 'C');
+    for (int32_t x = 0; x < 20; ++x) map.Set(x, 6, 'S');
+    return map;
+}
+
+TEST(MakeUnitsAndMines, EarlyReturns) {
+    struct Case {
+        const char* what;
+        int32_t width, height, cityCount;
+        bool cityTypes;
+        size_t reports;  // 4: the opening reports only
+    };
+    const Case cases[] = {
+        {"cityCount 0", 20, 12, 0, true, 4},
+        {"cityCount below 0", 20, 12, -3, true, 4},
+        {"no city types", 20, 12, 5, false, 4},
+        {"width 0", 0, 12, 5, true, 0},
+        {"height below 0", 20, -1, 5, true, 0},
+        {"area beyond int32", 70000, 70000, 5, true, 0},
+    };
+    fixture::TextMap map = LandMap();
+    for (const Case& c : cases) {
+        ResultLists lists;
+        UnitsArgs a = Units(c.width, c.height, c.cityCount, 1);
+        a.makeCtfSpawns = a.makeKothRegion = 1;
+        a.ctfSpawnCount = 4;
+        const std::vector<PlayerRecord> players = Players({1});
+        fixture::SeedBoth(1);
+        RecordedProgress().clear();
+        MakeUnitsAndMinesOperation(map.grid(), a, c.cityTypes ? kTypes : std::vector<CityType>{}, fixture::Terrain(),
+                                   players.data(), RecordingReporter(), lists);
+        EXPECT_EQ(RecordedProgress().size(), c.reports) << c.what;
+        if (c.reports == 4) {
+            EXPECT_EQ(RecordedProgress()[0], Text("title", "Placing Units and Mines")) << c.what;
+        }
+        EXPECT_EQ(lists.units.Count() + lists.ctfSpawns.Count() + lists.kothRegion.Count(), 0) << c.what;
+        EXPECT_EQ(fixture::WordsDrawn(), 0u) << c.what;
+    }
+}
+
+TEST(MakeUnitsAndMines, ProgressAndLists) {
+    fixture::TextMap map = LandMap();
+    ResultLists lists;
+    UnitsArgs a = Units(20, 12, 6, 2);
+    a.makeCtfSpawns = 0x101;
+    a.ctfSpawnCount = 3;
+    a.makeKothRegion = 1;
+    a.kothSquareCount = 4;
+    const std::vector<PlayerRecord> players = Players({2, 2});
+    fixture::SeedBoth(2);
+    RecordedProgress().clear();
+    MakeUnitsAndMinesOperation(map.grid(), a, kTypes, fixture::Terrain(), players.data(), RecordingReporter(), lists);
+
+    const std::vector<ProgressEvent>& log = RecordedProgress();
+    const std::vector<ProgressEvent> head = {Text("title", "Placing Units and Mines"), Text("stage", ""), Value(0),
+                                             Text("step", ""), Text("stage", "Placing Cities"), Value(0),
+                                             Text("step", "Determining City Types")};
+    const std::vector<ProgressEvent> tail = {
+        Text("stage", "Assigning Owners"), Value(0),   Text("step", "Defining Land Masses"),
+        Text("stage", "Assigning Owners"), Value(333), Text("step", "Refining Land Masses"),
+        Text("stage", "Assigning Owners"), Value(667), Text("step", "Positioning Units"),
+        Text("stage", "Clean Up"),         Value(1000), Text("step", "")};
+    ASSERT_GE(log.size(), head.size() + tail.size() + 6);
+    EXPECT_EQ(std::vector<ProgressEvent>(log.begin(), log.begin() + head.size()), head);
+    EXPECT_EQ(std::vector<ProgressEvent>(log.end() - tail.size(), log.end()), tail);
+    // In between, one value per placement attempt, rising to 5 * 1000 / 6.
+    for (size_t i = head.size(); i < log.size() - tail.size(); ++i) EXPECT_EQ(log[i].kind, "value");
+    EXPECT_EQ(log[log.size() - tail.size() - 1].value, 833);
+
+    ASSERT_EQ(lists.units.Count(), 6);
+    EXPECT_EQ(lists.ctfSpawns.Count(), 3);
+    EXPECT_EQ(lists.kothRegion.Count(), 5);
+    EXPECT_EQ(lists.roads.Count() + lists.mines.Count(), 0);
+    int owned = 0;
+    for (const UnitRecord& u : lists.units.records()) {
+        owned += u.owner >= 0;
+        EXPECT_TRUE(u.unitTypeId == 30 || u.unitTypeId == 31);
+        EXPECT_EQ(u.reservedA, -1);
+        EXPECT_EQ(u.hostId, -1);
+        EXPECT_EQ(u.reservedB, 3);
+        for (const SquareRecord& s : lists.ctfSpawns.records()) EXPECT_FALSE(s.x == u.x && s.y == u.y);
+    }
+    EXPECT_EQ(owned, 4);
+}
+
+TEST(MakeUnitsAndMines, ThroughTheWorldBuilderCallsAccumulate) {
+    // Two calls on one instance; the thirteenth argument and a spawn flag
+    // with count 0 change nothing, not even the draws.
+    NativeUnitDatabase units;
+    units.unitTypes = {{7, 0, {}}, {30, 1, {1, 2}}, {31, 255, {}}};
+    NativeTerrainDatabase terrain;
+    for (uint16_t c : kRequiredTerrainCodes) terrain.terrainTypes.push_back({c, c == 'S' || c == 's' ? 0 : 2});
+    fixture::TextMap map = LandMap();
+    const std::vector<PlayerRecord> players = Players({1});
+
+    auto run = [&](uint32_t arg13, uint32_t ctfFlag) {
+        InstallDatabaseReader(nullptr);
+        WorldBuild world;
+        EXPECT_EQ(world.SetDatabases(&units, &terrain), 0);
+        fixture::SeedBoth(3);
+        for (int call = 0; call < 2; ++call) {
+            world.MakeUnitsAndMines(map.grid(), 20, 12, 0, 1, 5, 40, 10, 50, 0, 1, players.data(), arg13, 1, 0, 0,
+                                    ctfFlag, 0, 1, 2, nullptr);
+        }
+        std::vector<UnitRecord> fetched(static_cast<size_t>(world.NumberOfUnits()));
+        world.FetchUnits(fetched.data());
+        EXPECT_EQ(world.NumberOfKothRegionSquares(), 6);
+        EXPECT_EQ(world.NumberOfCTFSpawns() + world.NumberOfRoads() + world.NumberOfMines(), 0);
+        return std::make_pair(fetched, fixture::WordsDrawn());
+    };
+    const auto plain = run(0, 0);
+    ASSERT_EQ(plain.first.size(), 10u);
+    for (const auto& other : {run(0xDEADBEEF, 0), run(0, 0x101)}) {
+        ASSERT_EQ(other.first.size(), plain.first.size());
+        EXPECT_EQ(std::memcmp(other.first.data(), plain.first.data(), plain.first.size() * sizeof(UnitRecord)), 0);
+        EXPECT_EQ(other.second, plain.second);
+    }
+}
+
+AssignArgs Assign(int32_t width, int32_t height, int32_t cityCount, int32_t playerCount) {
+    AssignArgs a;
+    a.width = width;
+    a.height = height;
+    a.cityCount = cityCount;
+    a.playerCount = playerCount;
+    return a;
+}
+
+CityRecord HostCity(int32_t x, int32_t y, int32_t hostId) {
+    CityRecord c;
+    std::memset(&c, 0xA5, sizeof c);
+    c.hostId = hostId;
+    c.unitTypeId = 30;
+    c.x = x;
+    c.y = y;
+    c.owner = 2;
+    c.isFirstCity = 0;
+    c.marked = 1;
+    c.size = 12;
+    c.entryId = 2;
+    return c;
+}
+
+TEST(AssignOwnersToCities, ProgressEarlyReturnAndWriteBack) {
+    fixture::TextMap map = LandMap();
+    const std::vector<PlayerRecord> players = Players({1});
+    std::vector<CityRecord> cities = {HostCity(3, 2, 100), HostCity(9, 9, 101), HostCity(15, 3, 102)};
+    const std::vector<CityRecord> before = cities;
+
+    RecordedProgress().clear();
+    fixture::SeedBoth(4);
+    AssignOwnersToCitiesOperation(map.grid(), Assign(20, 12, 0, 1), cities.data(), fixture::Terrain(),
+                                  players.data(), RecordingReporter());
+    EXPECT_TRUE(RecordedProgress().empty());  // no title either
+    EXPECT_EQ(std::memcmp(cities.data(), before.data(), sizeof(CityRecord) * cities.size()), 0);
+
+    AssignOwnersToCitiesOperation(map.grid(), Assign(20, 12, 3, 1), cities.data(), fixture::Terrain(),
+                                  players.data(), RecordingReporter());
+    const std::vector<ProgressEvent> want = {
+        Text("title", "Assigning Cities"),   Text("stage", ""), Value(0), Text("step", ""),
+        Text("stage", "Assigning Owners"),   Value(0),          Text("step", "Defining Land Masses"),
+        Value(333),                          Text("step", "Refining Land Masses"),
+        Value(667),                          Text("step", "Positioning Units"),
+        Text("step", "Clean Up"),            Value(1000)};
+    EXPECT_EQ(RecordedProgress(), want);
+
+    int owned = 0;
+    for (size_t i = 0; i < cities.size(); ++i) {
+        // Only owner, isFirstCity, size and entryId may change.
+        CityRecord expectSame = cities[i];
+        expectSame.owner = before[i].owner;
+        expectSame.isFirstCity = before[i].isFirstCity;
+        expectSame.size = before[i].size;
+        expectSame.entryId = before[i].entryId;
+        EXPECT_EQ(std::memcmp(&expectSame, &before[i], sizeof(CityRecord)), 0) << i;
+        owned += cities[i].owner == 0;
+        EXPECT_TRUE(cities[i].owner == 0 || cities[i].owner == kNoOwner) << i;  // an incoming 2 never stays
+    }
+    EXPECT_EQ(owned, 1);
+}
+
+TEST(AssignOwnersToCities, CitiesOffTheMapBelongToNoLandMass) {
+    // Land squares (2, 2) and (10, 2) only. City 1's x is 65536 + 10: its low
+    // 16 bits would put it on the second land square. Off the map it belongs
+    // to no land mass, so with two quotas of 1 only one land mass is eligible
+    // and the pass-by-pass hand-out, which uses every city, runs instead.
+    fixture::TextMap map(16, 6, 'S');
+    map.Set(2, 2, 'C');
+    map.Set(10, 2, 'C');
+    const std::vector<PlayerRecord> players = Players({1, 1});
+    std::vector<CityRecord> cities = {HostCity(2, 2, 1), HostCity(65536 + 10, 2, 2), HostCity(-1, -7, 3)};
+    RandomSource twin = fixture::SeedBoth(6);
+    AssignOwnersToCitiesOperation(map.grid(), Assign(16, 6, 3, 2), cities.data(), fixture::Terrain(),
+                                  players.data(), nullptr);
+    std::vector<int32_t> want(3, kNoOwner);
+    for (int32_t p = 0; p < 2; ++p) {
+        uint32_t pick;
+        do pick = twin.Random(3);
+        while (want[pick] != kNoOwner);
+        want[pick] = p;
+    }
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(cities[i].owner, want[i]) << i;
+    EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());  // refinement drew nothing
+    EXPECT_EQ(cities[1].x, 65536 + 10);
+    EXPECT_EQ(cities[2].y, -7);
+}
+
+}  // namespace
+}  // namespace tarnvale
