@@ -15,12 +15,7 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
 #include <thread>
-#endif
 
 #include "HostKit.h"
 #include "support/VectorRunner.h"
@@ -92,17 +87,8 @@ bool Neighbours(const UnitRecord& a, const UnitRecord& b, int32_t width, int32_t
     return std::min(dx, width - dx) <= 1 && std::min(dy, height - dy) <= 1;
 }
 
-void StartAndEndAHostThread() {
-#if defined(_WIN32)
-    HANDLE t = CreateThread(
-        nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
-    ASSERT_TRUE(t != nullptr);
-    WaitForSingleObject(t, INFINITE);
-    CloseHandle(t);
-#else
-    std::thread([] {}).join();
-#endif
-}
+// The loader tells the library about it (thread attach and detach on Windows).
+void StartAndEndAHostThread() { std::thread([] {}).join(); }
 
 // --- the export table --------------------------------------------------------
 
