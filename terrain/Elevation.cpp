@@ -52,6 +52,7 @@ inline const LevelChoice* FirstLeft(const RaisedAmounts& left, const LevelChoice
     return nullptr;
 }
 
+// ((share x p) / 9) x L / 200: divided by 9 first, the product with L in 64 bits.
 inline int32_t Amount(int32_t share, int32_t elevation, int32_t landSquareCount) {
     return static_cast<int32_t>(static_cast<int64_t>((share * elevation) / 9) * landSquareCount / 200);
 }
