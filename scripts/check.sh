@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The test command: on a Debian 12 machine, as root, installs whatever the
+# build needs and is missing (and nothing that is already there), then
+# configures, builds and runs the tests of the three presets: native,
+# linux-x86 (libtarnvale.so and its 32-bit tests) and windows-x86
+# (Tarnvale.dll and its test host, run under wine). Fails on the first failure.
+#
+#   bash scripts/check.sh            from the repository root
+#
+# Environment: TARNVALE_JOBS (parallel build jobs, default 2),
+# TARNVALE_PRESETS (default "native linux-x86 windows-x86").
+set -euo pipefail
+
+# Debian packages the build and the tests need; add to this list, in one
+# place. A name with an architecture suffix (:i386) needs that architecture.
+PACKAGES=(
+  cmake
+  g++
+  g++-multilib                # the 32-bit Linux target
+  g++-mingw-w64-i686          # the i686 Windows target (posix-threads variant)
+  wine                        # runs the Windows test host
+  wine32:i386
+  googletest                  # GoogleTest sources, built for the cross targets
+  libgtest-dev
+  libbenchmark-dev
+  nlohmann-json3-dev
+  libcli11-dev
+  libpng-dev
+  binutils                    # nm, for the export check of libtarnvale.so
+  util-linux                  # flock, for the wine prefix
+)
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="${TARNVALE_JOBS:-2}"
+read -r -a PRESETS <<<"${TARNVALE_PRESETS:-native linux-x86 windows-x86}"
+
+log() { printf '\n== %s\n' "$*"; }
+
+installed() {
+  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q '^install ok installed$'
+}
+
+install_missing() {
+  local missing=() pkg
+  for pkg in "${PACKAGES[@]}"; do
+    installed "$pkg" || missing+=("$pkg")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    log "all ${#PACKAGES[@]} packages are installed"
+    return
+  fi
+  log "installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages and not root: run as root, or install them first" >&2
+    exit 1
+  fi
+  for pkg in "${missing[@]}"; do
+    if [[ "$pkg" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      dpkg --add-architecture i386
+    fi
+  done
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# A wine prefix of the build tree, made without any window (no X display
+# needed); the test runner of the build tree uses the same one.
+prepare_wine() {
+  export WINEDEBUG=-all
+  export WINEPREFIX="${WINEPREFIX:-$ROOT/build/windows-x86/wineprefix}"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    log "initialising the wine prefix $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+}
+
+stop_wine() {
+  if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null; then wineserver -k 2>/dev/null || true; fi
+}
+
+install_missing
+cd "$ROOT"
+trap stop_wine EXIT
+for preset in "${PRESETS[@]}"; do
+  # The build already runs the Windows test host (to list its tests).
+  if [ "$preset" = windows-x86 ]; then prepare_wine; fi
+  log "preset $preset: configure"
+  cmake --preset "$preset"
+  log "preset $preset: build"
+  cmake --build --preset "$preset" --parallel "$JOBS"
+  log "preset $preset: test"
+  ctest --preset "$preset" --parallel "$JOBS"
+done
+log "all presets built and passed"
