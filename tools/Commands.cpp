@@ -246,8 +246,10 @@ std::string StageFileName(size_t index, const std::string& label) {
     return std::string(number) + "-" + (slug.empty() ? "step" : slug) + ".png";
 }
 
+// Writes the files all or nothing, then prints `note` (if any) on standard
+// error and the preview and report on standard output.
 void WriteOutputs(const World& world, const Rules& rules, const OutputOptions& o, int scale,
-                  std::vector<StageShot>* shots) {
+                  std::vector<StageShot>* shots, const std::string& note) {
     OutputSet out;
     if (!o.json.empty()) out.Add(o.json, WorldToJsonText(world), "--json");
     if (!o.png.empty()) out.Add(o.png, EncodePng(DrawWorld(world, rules, scale, "", true)), "--png");
@@ -264,6 +266,7 @@ void WriteOutputs(const World& world, const Rules& rules, const OutputOptions& o
     }
     out.Commit();
 
+    if (!note.empty()) std::fprintf(stderr, "tarnvale: %s\n", note.c_str());
     const bool colour = o.colour == "always" || (o.colour == "auto" && IsTerminal(STDOUT_FILENO));
     if (o.preview) std::cout << Preview(world, rules, colour, o.previewWidth);
     if (o.preview && o.report) std::cout << "\n";
@@ -398,16 +401,18 @@ int RunGenerate(GenerateOptions& g) {
     const int scale = g.out.scale > 0 ? g.out.scale : DefaultScale(g.width, g.height);
     CheckOutputs(g.out, g.width, g.height, scale);
 
+    std::string note;
     if (g.seed.empty()) {
         q.seed = PickSeed();
         if (!g.out.quiet)
-            std::fprintf(stderr, "tarnvale: seed %u (give --seed %u to make this world again)\n", q.seed, q.seed);
+            note = "seed " + std::to_string(q.seed) + " (give --seed " + std::to_string(q.seed) +
+                   " to make this world again)";
     } else {
         q.seed = static_cast<uint32_t>(std::stoull(g.seed));
     }
     RunObserver observer(!g.out.quiet && IsTerminal(STDERR_FILENO), !g.out.stages.empty());
     const World world = Generate(q, rules, observer);
-    WriteOutputs(world, rules, g.out, scale, &observer.shots());
+    WriteOutputs(world, rules, g.out, scale, &observer.shots(), note);
     return 0;
 }
 
@@ -459,17 +464,18 @@ int RunAssign(AssignOptions& a, CLI::App* cmd) {
     if (a.out.json.empty()) a.out.json = file;
     const int scale = a.out.scale > 0 ? a.out.scale : DefaultScale(world.width, world.height);
     CheckOutputs(a.out, world.width, world.height, scale);
+    std::string note;
     if (a.seed.empty()) {
         settings.seed = PickSeed();
         if (!a.out.quiet)
-            std::fprintf(stderr, "tarnvale: seed %u (give --seed %u to make this assignment again)\n", settings.seed,
-                         settings.seed);
+            note = "seed " + std::to_string(settings.seed) + " (give --seed " + std::to_string(settings.seed) +
+                   " to make this assignment again)";
     } else {
         settings.seed = static_cast<uint32_t>(std::stoull(a.seed));
     }
     RunObserver observer(!a.out.quiet && IsTerminal(STDERR_FILENO), !a.out.stages.empty());
     Assign(world, settings, players, rules, observer);
-    WriteOutputs(world, rules, a.out, scale, &observer.shots());
+    WriteOutputs(world, rules, a.out, scale, &observer.shots(), note);
     return 0;
 }
 
@@ -493,7 +499,7 @@ int RunRender(RenderOptions& r) {
     const Rules rules = ChooseRules(r.out, &world);
     const int scale = r.out.scale > 0 ? r.out.scale : DefaultScale(world.width, world.height);
     CheckOutputs(r.out, world.width, world.height, scale);
-    WriteOutputs(world, rules, r.out, scale, nullptr);
+    WriteOutputs(world, rules, r.out, scale, nullptr, "");
     return 0;
 }
 

@@ -1,0 +1,527 @@
+// The world tool run as a user runs it: a child process with arguments,
+// files in a scratch folder, the exit status and the two output streams.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Palette.h"
+#include "Picture.h"
+#include "Rules.h"
+#include "boundary/Databases.h"
+#include "boundary/WorldBuild.h"
+#include "grid/RandomSource.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("tarnvale-tool-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs `tarnvale ARGS` in the scratch folder.
+    ToolRun Tool(const std::string& args) {
+        const std::string command = "cd '" + dir_.string() + "' && '" TARNVALE_TOOL "' " + args +
+                                    " > stdout.txt 2> stderr.txt < /dev/null";
+        ToolRun r;
+        const int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadFile(dir_ / "stdout.txt");
+        r.err = ReadFile(dir_ / "stderr.txt");
+        fs::remove(dir_ / "stdout.txt");
+        fs::remove(dir_ / "stderr.txt");
+        return r;
+    }
+    json Json(const std::string& name) { return json::parse(ReadFile(dir_ / name)); }
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) names.push_back(fs::relative(e.path(), dir_).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+// A decoded PNG, 8-bit RGB.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    tarnvale::tool::Rgb At(int x, int y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Decoded DecodePng(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Decoded d;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return d;
+    image.format = PNG_FORMAT_RGB;
+    d.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr)) return d;
+    d.width = static_cast<int>(image.width);
+    d.height = static_cast<int>(image.height);
+    return d;
+}
+
+// The core's own answer for a world file's seed, settings, players and rules:
+// a host of its own (map, databases, player records) on a fresh WorldBuild.
+struct CoreRun {
+    std::vector<std::string> rows;
+    std::vector<tarnvale::ResourceRecord> resources;
+    std::vector<tarnvale::UnitRecord> units;
+    std::vector<tarnvale::SquareRecord> ctf, koth;
+};
+
+uint32_t Flag(const json& j) { return j.get<bool>() ? 1u : 0u; }
+
+tarnvale::NativeUnitDatabase gUnits;
+tarnvale::NativeTerrainDatabase gTerrain;
+
+void SetDatabasesFrom(tarnvale::WorldBuild& world, const json& rules) {
+    gUnits.unitTypes.clear();
+    for (const json& u : rules["units"]) {
+        tarnvale::NativeUnitType t{u["id"].get<uint16_t>(), u["isCity"].get<uint8_t>(), {}};
+        for (const json& e : u["entries"]) t.entryIds.push_back(e.get<uint16_t>());
+        gUnits.unitTypes.push_back(t);
+    }
+    gTerrain.terrainTypes.clear();
+    for (const json& t : rules["terrain"])
+        gTerrain.terrainTypes.push_back({static_cast<uint16_t>(t["code"].get<std::string>()[0]), t["category"].get<int32_t>()});
+    tarnvale::InstallDatabaseReader(nullptr);
+    ASSERT_EQ(world.SetDatabases(&gUnits, &gTerrain), 0);
+}
+
+std::vector<tarnvale::PlayerRecord> PlayersFrom(const json& players) {
+    std::vector<tarnvale::PlayerRecord> records(players.size());
+    for (size_t i = 0; i < players.size(); ++i) {
+        records[i] = tarnvale::PlayerRecord{};
+        records[i].excluded = players[i]["excluded"].get<bool>() ? 1 : 0;
+        records[i].cityQuota = players[i]["cityQuota"].get<int32_t>();
+    }
+    return records;
+}
+
+int32_t SettingArg(const json& s) { return s.is_string() ? 0 : s.get<int32_t>(); }
+uint32_t RandomFlag(const json& s) { return s.is_string() ? 1u : 0u; }
+
+CoreRun CoreGenerate(const json& w) {
+    CoreRun r;
+    auto world = std::make_unique<tarnvale::WorldBuild>();
+    SetDatabasesFrom(*world, w["rules"]);
+    tarnvale::LibraryRandom().SeedAtFirstDraw(w["seed"].get<uint32_t>());
+    const int32_t width = w["map"]["width"], height = w["map"]["height"];
+    const uint32_t wrapX = Flag(w["map"]["wrapX"]), wrapY = Flag(w["map"]["wrapY"]);
+    std::vector<uint16_t> cells(static_cast<size_t>(width) * height, 0);
+    std::vector<uint16_t*> columns(static_cast<size_t>(width));
+    for (int32_t x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = cells.data() + static_cast<size_t>(x) * height;
+    const json& m = w["makeMap"];
+    world->MakeMap(columns.data(), width, height, wrapY, wrapX, RandomFlag(m["waterPercent"]),
+                   SettingArg(m["waterPercent"]), RandomFlag(m["temperature"]), SettingArg(m["temperature"]),
+                   RandomFlag(m["fragmentation"]), SettingArg(m["fragmentation"]), RandomFlag(m["wetness"]),
+                   SettingArg(m["wetness"]), RandomFlag(m["elevation"]), SettingArg(m["elevation"]),
+                   RandomFlag(m["resourceLevel"]), SettingArg(m["resourceLevel"]), 0, Flag(m["makeResources"]),
+                   nullptr);
+    const json& s = w["makeUnitsAndMines"];
+    std::vector<tarnvale::PlayerRecord> players = PlayersFrom(w["players"]);
+    world->MakeUnitsAndMines(columns.data(), width, height, wrapY, wrapX, s["cityCount"], s["citySize"],
+                             s["citySizeSpread"], s["entryChance"], Flag(s["clusterCities"]),
+                             static_cast<int32_t>(players.size()), players.data(), 0, Flag(s["flagFirstCities"]),
+                             Flag(s["markCities"]), s["markCount"], Flag(s["makeCtfSpawns"]), s["ctfSpawnCount"],
+                             Flag(s["makeKothRegion"]), s["kothSquareCount"], nullptr);
+    for (int32_t y = 0; y < height; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < width; ++x) row += static_cast<char>(columns[static_cast<size_t>(x)][y]);
+        r.rows.push_back(row);
+    }
+    r.resources = world->lists().resources.records();
+    r.units = world->lists().units.records();
+    r.ctf = world->lists().ctfSpawns.records();
+    r.koth = world->lists().kothRegion.records();
+    return r;
+}
+
+void ExpectUnitsEqual(const json& units, const std::vector<tarnvale::UnitRecord>& core) {
+    ASSERT_EQ(units.size(), core.size());
+    for (size_t i = 0; i < core.size(); ++i) {
+        const json& u = units[i];
+        const tarnvale::UnitRecord& c = core[i];
+        SCOPED_TRACE("unit " + std::to_string(i));
+        EXPECT_EQ(u["owner"], c.owner);
+        EXPECT_EQ(u["unitTypeId"], c.unitTypeId);
+        EXPECT_EQ(u["x"], c.x);
+        EXPECT_EQ(u["y"], c.y);
+        EXPECT_EQ(u["marked"], c.marked);
+        EXPECT_EQ(u["isFirstCity"], c.isFirstCity);
+        EXPECT_EQ(u["size"], c.size);
+        EXPECT_EQ(u["entryId"], c.entryId);
+        EXPECT_EQ(u["reservedA"], c.reservedA);
+        EXPECT_EQ(u["hostId"], c.hostId);
+        EXPECT_EQ(u["reservedB"], c.reservedB);
+    }
+}
+
+void ExpectSquaresEqual(const json& squares, const std::vector<tarnvale::SquareRecord>& core) {
+    ASSERT_EQ(squares.size(), core.size());
+    for (size_t i = 0; i < core.size(); ++i) {
+        EXPECT_EQ(squares[i]["x"], core[i].x) << "square " << i;
+        EXPECT_EQ(squares[i]["y"], core[i].y) << "square " << i;
+    }
+}
+
+const char* kBusyWorld =
+    "--width 40 --height 28 --wrap-y --water-percent 55 --fragmentation 20 --temperature random "
+    "--city-count 36 --city-size 8 --city-size-spread 25 --entry-chance 60 --quotas 3,2,0,3 --exclude 3 "
+    "--mark-cities --mark-count 3 --make-ctf-spawns --ctf-spawn-count 3 --make-koth-region --koth-square-count 12";
+
+TEST_F(ToolTest, SameSeedAndOptionsGiveByteIdenticalFiles) {
+    for (const char* name : {"a", "b"}) {
+        const ToolRun r = Tool(std::string("generate --seed 424242 ") + kBusyWorld + " --json " + name + ".json --png " +
+                           name + ".png -q");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir_ / "a.json"), ReadFile(dir_ / "b.json"));
+    EXPECT_EQ(ReadFile(dir_ / "a.png"), ReadFile(dir_ / "b.png"));
+    ASSERT_EQ(Tool(std::string("generate --seed 424243 ") + kBusyWorld + " --json c.json -q").status, 0);
+    EXPECT_NE(ReadFile(dir_ / "a.json"), ReadFile(dir_ / "c.json"));
+}
+
+TEST_F(ToolTest, WorldFileAgreesWithTheCoreForItsSeed) {
+    const ToolRun r = Tool(std::string("generate --seed 2000006 ") + kBusyWorld + " --json w.json --no-preview --no-report");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const json w = Json("w.json");
+    EXPECT_EQ(w["format"], "tarnvale world");
+    EXPECT_EQ(w["version"], 1);
+    EXPECT_EQ(w["makeMap"]["temperature"], "random");
+    const CoreRun core = CoreGenerate(w);
+    ASSERT_FALSE(core.units.empty());
+    ASSERT_FALSE(core.resources.empty());
+    ASSERT_EQ(core.ctf.size(), 3u);
+    ASSERT_EQ(core.koth.size(), 13u);
+    EXPECT_EQ(w["grid"].get<std::vector<std::string>>(), core.rows);
+    ASSERT_EQ(w["resources"].size(), core.resources.size());
+    for (size_t i = 0; i < core.resources.size(); ++i) {
+        EXPECT_EQ(w["resources"][i]["value"], core.resources[i].value);
+        EXPECT_EQ(w["resources"][i]["x"], core.resources[i].x);
+        EXPECT_EQ(w["resources"][i]["y"], core.resources[i].y);
+    }
+    ExpectUnitsEqual(w["units"], core.units);
+    ExpectSquaresEqual(w["ctfSpawns"], core.ctf);
+    ExpectSquaresEqual(w["kothRegion"], core.koth);
+    EXPECT_EQ(w["roads"], json::array());
+    EXPECT_EQ(w["mines"], json::array());
+}
+
+// The values recorded for random settings are the ones the map was made with:
+// the resource count follows from the level, the hot land lies in the hot
+// band and the cold land in the cold bands that temperature and wetness give.
+TEST_F(ToolTest, RecordedRandomSettingsAreTheOnesTheMapWasMadeWith) {
+    for (uint32_t seed : {11u, 12u, 13u}) {
+        const ToolRun r = Tool("generate --seed " + std::to_string(seed) +
+                           " --width 60 --height 40 --water-percent random --fragmentation random --elevation random "
+                           "--temperature random --wetness random --resource-level random --json w.json -q "
+                           "--no-preview --no-report");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json w = Json("w.json");
+        const json& res = w["makeMap"]["resolved"];
+        for (const char* name : {"landPercent", "fragmentation", "elevation", "temperature", "wetness"}) {
+            ASSERT_TRUE(res[name].is_number_integer()) << name;
+            EXPECT_LT(res[name].get<int>(), 100) << name;
+        }
+        const int level = res["resourceLevel"], t = res["temperature"], u = res["wetness"], H = 40;
+        EXPECT_EQ(static_cast<int>(w["resources"].size()), static_cast<int>((60.0 * 40 / 50) * (level / 100.0)));
+        const int hotReach = static_cast<int>((((100 - u) * (t / 100.0)) * 0.5 * H) / 100);
+        const int coldDepth = static_cast<int>((((u * ((100 - t) / 100.0)) * 0.5) * H) / 100 + (2.5 * H) / 100);
+        for (int y = 0; y < H; ++y) {
+            const std::string row = w["grid"][static_cast<size_t>(y)];
+            const bool hot = y >= H / 2 - hotReach && y < H / 2 + hotReach;
+            const bool cold = y < coldDepth || y >= H - coldDepth;
+            if (!hot) {
+                EXPECT_EQ(row.find('D'), std::string::npos) << "seed " << seed << " row " << y;
+            }
+            if (!cold) {
+                EXPECT_EQ(row.find('N'), std::string::npos) << "seed " << seed << " row " << y;
+            }
+        }
+    }
+}
+
+TEST_F(ToolTest, GenerateThenAssignRoundTrips) {
+    ASSERT_EQ(Tool(std::string("generate --seed 77 ") + kBusyWorld + " --json w.json -q").status, 0);
+    const ToolRun r = Tool("assign w.json --seed 5 --quotas 4,4,2 --cluster-cities --reset-first-cities --json a.json -q");
+    ASSERT_EQ(r.status, 0) << r.err;
+    json before = Json("w.json"), after = Json("a.json");
+
+    // The core on the same host cities, with the same seed.
+    auto world = std::make_unique<tarnvale::WorldBuild>();
+    SetDatabasesFrom(*world, before["rules"]);
+    tarnvale::LibraryRandom().SeedAtFirstDraw(5);
+    const int32_t width = before["map"]["width"], height = before["map"]["height"];
+    std::vector<uint16_t> cells(static_cast<size_t>(width) * height);
+    std::vector<uint16_t*> columns(static_cast<size_t>(width));
+    for (int32_t x = 0; x < width; ++x) {
+        columns[static_cast<size_t>(x)] = cells.data() + static_cast<size_t>(x) * height;
+        for (int32_t y = 0; y < height; ++y)
+            columns[static_cast<size_t>(x)][y] = static_cast<uint16_t>(before["grid"][static_cast<size_t>(y)].get<std::string>()[static_cast<size_t>(x)]);
+    }
+    std::vector<tarnvale::CityRecord> cities;
+    for (const json& u : before["units"]) {
+        tarnvale::CityRecord c{};
+        c.hostId = u["hostId"];
+        c.unitTypeId = u["unitTypeId"];
+        c.x = u["x"];
+        c.y = u["y"];
+        c.owner = u["owner"];
+        c.isFirstCity = 0;  // --reset-first-cities
+        c.marked = u["marked"];
+        c.size = u["size"];
+        c.entryId = u["entryId"];
+        cities.push_back(c);
+    }
+    const json quotas = json::parse(R"([{"excluded": false, "cityQuota": 4}, {"excluded": false, "cityQuota": 4},
+                                        {"excluded": false, "cityQuota": 2}])");
+    std::vector<tarnvale::PlayerRecord> players = PlayersFrom(quotas);
+    world->AssignOwnersToCities(columns.data(), width, height, Flag(before["map"]["wrapY"]),
+                                Flag(before["map"]["wrapX"]), static_cast<int32_t>(cities.size()), 1, cities.data(),
+                                1, static_cast<int32_t>(players.size()), players.data(), nullptr);
+    ASSERT_EQ(after["units"].size(), cities.size());
+    for (size_t i = 0; i < cities.size(); ++i) {
+        json& u = after["units"][i];
+        EXPECT_EQ(u["owner"], cities[i].owner) << i;
+        EXPECT_EQ(u["isFirstCity"], cities[i].isFirstCity) << i;
+        EXPECT_EQ(u["size"], cities[i].size) << i;
+        EXPECT_EQ(u["entryId"], cities[i].entryId) << i;
+        // Everything else of the world comes back as it was.
+        for (const char* f : {"owner", "isFirstCity", "size", "entryId"}) u[f] = before["units"][i][f];
+    }
+    EXPECT_EQ(after["players"], quotas);
+    EXPECT_EQ(after["assignOwnersToCities"]["seed"], 5);
+    EXPECT_EQ(after["assignOwnersToCities"]["clusterCities"], true);
+    after.erase("assignOwnersToCities");
+    after["players"] = before["players"];
+    EXPECT_EQ(after, before);
+
+    // Without --json the world is written back in place; the assigned file
+    // draws and reads back like any other.
+    ASSERT_EQ(Tool("assign w.json --seed 5 -q --no-preview --no-report").status, 0);
+    EXPECT_TRUE(Json("w.json").contains("assignOwnersToCities"));
+    ASSERT_EQ(Tool("render a.json --png a.png").status, 0);
+}
+
+TEST_F(ToolTest, PictureHasTheExpectedSizeAndColours) {
+    ASSERT_EQ(Tool(std::string("generate --seed 31 ") + kBusyWorld + " --json w.json -q --no-preview --no-report").status, 0);
+    const ToolRun r = Tool("render w.json --png p.png --scale 6");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Decoded png = DecodePng(dir_ / "p.png");
+    const json w = Json("w.json");
+    const int scale = 6, width = w["map"]["width"], height = w["map"]["height"];
+    ASSERT_GT(png.width, 0);
+    EXPECT_EQ(png.width, std::max(width * scale + 2 * tarnvale::tool::kMargin, 320));
+    EXPECT_GT(png.height, height * scale + 2 * tarnvale::tool::kMargin);  // the legend is below the map
+
+    const tarnvale::tool::Rules& rules = tarnvale::tool::BuiltInRules();
+    std::set<std::pair<int, int>> special;
+    for (const char* list : {"units", "ctfSpawns", "kothRegion"})
+        for (const json& s : w[list])
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) special.insert({s["x"].get<int>() + dx, s["y"].get<int>() + dy});
+    const auto centre = [&](int x, int y) {
+        return png.At(tarnvale::tool::MapLeft() + x * scale + scale / 2, tarnvale::tool::MapTop("", scale) + y * scale + scale / 2);
+    };
+    int checked = 0;
+    for (int y = 0; y < height; y += 3) {
+        for (int x = 0; x < width; x += 5) {
+            if (special.count({x, y})) continue;
+            const char code = w["grid"][static_cast<size_t>(y)].get<std::string>()[static_cast<size_t>(x)];
+            EXPECT_EQ(centre(x, y), rules.FindTerrain(static_cast<uint16_t>(code))->colour) << x << "," << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
+    for (const json& u : w["units"]) {
+        if (u["marked"] != 0) continue;
+        const int owner = u["owner"];
+        const tarnvale::tool::Rgb want = owner < 0 ? tarnvale::tool::kNoOwnerColour : tarnvale::tool::PlayerColour(owner);
+        EXPECT_EQ(centre(u["x"], u["y"]), want) << "city at " << u["x"] << "," << u["y"];
+    }
+}
+
+// Each picture of --stages shows the map as the step found it: at "Elevated
+// Terrain" only the grown land and the sea exist, and the last picture is
+// the finished world.
+TEST_F(ToolTest, StagePicturesShowTheMapAsEachStepFoundIt) {
+    const ToolRun r = Tool("generate --seed 8 --width 30 --height 20 --stages st --json w.json --scale 4 -q --no-preview --no-report");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> expected = {
+        "st", "st/01-determining-terrain-types.png", "st/02-building-land-masses.png",
+        "st/03-filling-land-masses.png", "st/04-elevated-terrain.png", "st/05-hot-and-cold-terrain.png",
+        "st/06-resources.png", "st/07-placing-units-and-mines.png", "st/08-determining-city-types.png",
+        "st/09-defining-land-masses.png", "st/10-refining-land-masses.png", "st/11-positioning-units.png",
+        "st/12-clean-up.png", "st/contact-sheet.png", "w.json"};
+    EXPECT_EQ(Files(), expected);
+
+    const tarnvale::tool::Rules& rules = tarnvale::tool::BuiltInRules();
+    const Decoded elevated = DecodePng(dir_ / "st/04-elevated-terrain.png");
+    const int top = tarnvale::tool::MapTop("4 Elevated Terrain", 4);
+    std::set<std::string> codes;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const tarnvale::tool::Rgb c = elevated.At(tarnvale::tool::MapLeft() + x * 4 + 2, top + y * 4 + 2);
+            for (const auto& t : rules.terrain)
+                if (t.colour == c) codes.insert(tarnvale::tool::CodeName(t.code));
+        }
+    }
+    EXPECT_EQ(codes, (std::set<std::string>{"C", "S", "s"}));
+
+    const Decoded last = DecodePng(dir_ / "st/12-clean-up.png");
+    const json w = Json("w.json");
+    const json& city = w["units"][0];
+    const int owner = city["owner"];
+    EXPECT_EQ(last.At(tarnvale::tool::MapLeft() + city["x"].get<int>() * 4 + 2,
+                      tarnvale::tool::MapTop("12 Clean Up", 4) + city["y"].get<int>() * 4 + 2),
+              owner < 0 ? tarnvale::tool::kNoOwnerColour : tarnvale::tool::PlayerColour(owner));
+    EXPECT_GT(DecodePng(dir_ / "st/contact-sheet.png").width, 0);
+}
+
+TEST_F(ToolTest, PreviewAndReport) {
+    const ToolRun plain = Tool("generate --seed 3 --width 30 --height 12 --no-wrap-x --colour never -q");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::istringstream lines(plain.out);
+    std::string first;
+    std::getline(lines, first);
+    EXPECT_EQ(first, std::string(30, 'E'));  // the border row of a map that does not wrap in y
+    EXPECT_EQ(plain.out.find("\033["), std::string::npos);
+    EXPECT_NE(plain.out.find("world 30 x 12, does not wrap; seed 3"), std::string::npos);
+    EXPECT_NE(plain.out.find("nearest rival first city"), std::string::npos);
+
+    const ToolRun coloured = Tool("generate --seed 3 --width 30 --height 12 --colour always --no-report -q");
+    EXPECT_NE(coloured.out.find("\033[48;2;"), std::string::npos);
+    EXPECT_EQ(coloured.out.find("land masses:"), std::string::npos);
+
+    const ToolRun chosen = Tool("generate --width 20 --height 10 --no-preview --no-report");
+    ASSERT_EQ(chosen.status, 0);
+    EXPECT_NE(chosen.err.find("give --seed "), std::string::npos);  // a chosen seed is printed
+}
+
+// A rules file is read into the same databases the host passes.
+TEST_F(ToolTest, RulesFileReplacesTheBuiltInRules) {
+    json rules = json::parse(tarnvale::tool::BuiltInRulesText());
+    rules["terrain"][2]["colour"] = "#ff0000";  // plain land
+    rules["units"] = json::parse(R"([{"id": 700, "isCity": 1, "entries": []}])");
+    WriteFile(dir_ / "rules.json", rules.dump());
+    ASSERT_EQ(Tool("generate --seed 4 --width 30 --height 20 --rules rules.json --json w.json -q --no-preview").status, 0);
+    const json w = Json("w.json");
+    ASSERT_FALSE(w["units"].empty());
+    for (const json& u : w["units"]) EXPECT_EQ(u["unitTypeId"], 700);
+    EXPECT_EQ(w["rules"]["terrain"][2]["colour"], "#ff0000");
+}
+
+struct BadInput {
+    const char* name;
+    const char* args;      // after the command; outputs are out.json / out.png / st
+    const char* message;   // must appear in the one line on stderr
+};
+
+TEST_F(ToolTest, BadInputGivesOneMessageExitTwoAndNoFiles) {
+    WriteFile(dir_ / "syntax.json", "{\n  \"terrain\": [\n    {\"code\": \"S\" \"category\": 0}\n  ]\n}\n");
+    json rules = json::parse(tarnvale::tool::BuiltInRulesText());
+    rules["terrain"][1]["category"] = "sea";
+    WriteFile(dir_ / "badfield.json", rules.dump());
+    rules = json::parse(tarnvale::tool::BuiltInRulesText());
+    rules["terrain"].erase(1);  // no 's'
+    WriteFile(dir_ / "no-s.json", rules.dump());
+    ASSERT_EQ(Tool("generate --seed 1 --width 12 --height 8 --json world.json -q --no-preview --no-report").status, 0);
+    json world = Json("world.json");
+    world["grid"][2] = "SSS";
+    WriteFile(dir_ / "short-row.json", world.dump());
+    world = Json("world.json");
+    world["units"][0]["x"] = 12;
+    WriteFile(dir_ / "off-map.json", world.dump());
+    const std::string worldBefore = ReadFile(dir_ / "world.json");
+
+    const BadInput cases[] = {
+        {"width out of range", "generate --width 2", "--width: 2 is out of range 4..4096"},
+        {"not a number", "generate --height tall", "--height: expected a whole number in 4..4096, found 'tall'"},
+        {"setting neither number nor random", "generate --temperature hot", "--temperature: expected a number 0..100 or 'random'"},
+        {"unknown option", "generate --bogus 3", "--bogus"},
+        {"no command", "", "give a command"},
+        {"quotas against players", "generate --players 3 --quotas 1,2", "--quotas: gives 2 quotas, but --players is 3"},
+        {"excluded player missing", "generate --players 3 --exclude 5", "--exclude: player 5 does not exist"},
+        {"region too large", "generate --width 10 --height 8 --make-koth-region --koth-square-count 64",
+         "--koth-square-count: 64 is out of range -1..63"},
+        {"picture too large", "generate --width 4096 --height 4 --scale 8", "--scale: 8 pixels per square"},
+        {"rules missing", "generate --rules nowhere.json", "--rules nowhere.json: cannot read the file"},
+        {"rules syntax", "generate --rules syntax.json", "--rules syntax.json: line 3, column 27: not valid JSON"},
+        {"rules field", "generate --rules badfield.json", "--rules badfield.json: field terrain[1].category: expected an integer"},
+        {"rules lacking a code", "generate --rules no-s.json", "no terrain type with code 's'"},
+        {"trailing letters", "generate --width 2x", "--width: expected a whole number"},
+        {"output folder missing", "render world.json --png nowhere/w.png", "--png nowhere/w.png: the folder nowhere does not exist"},
+        {"world missing", "assign gone.json", "WORLD gone.json: cannot read the file"},
+        {"world row too short", "assign short-row.json", "short-row.json: field grid[2]: holds 3 squares, but map.width is 12"},
+        {"city off the map", "render off-map.json --png out.png", "off-map.json: field units[0].x: 12 is out of range 0..11"},
+        {"world lacking a code", "assign world.json --rules no-s.json", "(SetDatabases answered 25)"},
+        {"render with nothing to do", "render world.json", "nothing to do"},
+        {"assign in place with bad quotas", "assign world.json --players 2 --quotas 1", "--quotas"},
+    };
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool generate = std::string(c.args).rfind("generate", 0) == 0;
+        const std::string outputs = generate ? " --json out.json --png out.png --stages st" : "";
+        const std::vector<std::string> before = Files();
+        const ToolRun r = Tool(std::string(c.args) + outputs);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Files(), before);  // nothing written, nothing left behind
+    }
+    EXPECT_EQ(ReadFile(dir_ / "world.json"), worldBefore);
+}
+
+// The README documents every option with the text of --help.
+TEST_F(ToolTest, ReadmeShowsTheHelpOfEveryCommand) {
+    const std::string readme = ReadFile(TARNVALE_README);
+    for (const char* command : {"", "generate ", "assign ", "render "}) {
+        const ToolRun r = Tool(std::string(command) + "--help");
+        ASSERT_EQ(r.status, 0);
+        EXPECT_NE(readme.find("$ tarnvale " + std::string(command) + "--help\n" + r.out), std::string::npos)
+            << "README lacks the current output of 'tarnvale " << command << "--help'";
+    }
+}
+
+}  // namespace
