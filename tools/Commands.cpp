@@ -9,6 +9,7 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -24,6 +25,50 @@
 namespace tarnvale::tool {
 
 namespace {
+
+// ---- Help text ---------------------------------------------------------------
+
+// Help lines of at most about 110 columns: descriptions wrapped at word
+// boundaries under their column, and flags shown without CLI11's "{false}"
+// note on the negated names.
+class HelpFormatter : public CLI::Formatter {
+public:
+    static constexpr size_t kColumn = 34;
+    static constexpr size_t kWidth = 110;
+
+    static std::string Wrap(const std::string& text, size_t width) {
+        std::string out, line;
+        std::istringstream words(text);
+        std::string word;
+        while (words >> word) {
+            if (!line.empty() && line.size() + 1 + word.size() > width) {
+                out += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        return out + line;
+    }
+    std::string make_option(const CLI::Option* opt, bool positional) const override {
+        std::string name = make_option_name(opt, positional) + make_option_opts(opt);
+        for (const char* note : {"{false}", "{true}"}) {
+            for (size_t at; (at = name.find(note)) != std::string::npos;) name.erase(at, std::string(note).size());
+        }
+        std::stringstream out;
+        CLI::detail::format_help(out, name, Wrap(make_option_desc(opt), kWidth - kColumn), kColumn);
+        return out.str();
+    }
+    std::string make_subcommand(const CLI::App* sub) const override {
+        std::stringstream out;
+        CLI::detail::format_help(out, sub->get_display_name(true), Wrap(sub->get_description(), kWidth - kColumn),
+                                 kColumn);
+        return out.str();
+    }
+    std::string make_description(const CLI::App* app) const override {
+        const std::string text = app->get_description();
+        return text.empty() ? std::string() : Wrap(text, kWidth) + "\n";
+    }
+};
 
 // ---- Option values ---------------------------------------------------------
 
@@ -137,7 +182,7 @@ void AddPlayerOptions(CLI::App* cmd, PlayerOptions& p, const std::string& fallba
         ->check(IntIn(0, 64));
     cmd->add_option("--city-quota", p.cityQuota,
                     "cities each player receives, 0..10000 (default: " +
-                        std::string(fallback == "4" ? "6" : "the world's, else 6") + ")")
+                        std::string(fallback == "4" ? "4" : "the world's, else 4") + ")")
         ->type_name("0..10000")
         ->check(IntIn(0, 10000));
     cmd->add_option("--quotas", p.quotas,
@@ -159,7 +204,7 @@ bool AnyPlayerOption(const PlayerOptions& p) {
 
 std::vector<PlayerSpec> ResolvePlayers(const PlayerOptions& p, const std::vector<PlayerSpec>* world) {
     if (!AnyPlayerOption(p) && world) return *world;
-    constexpr int kDefaultPlayers = 4, kDefaultQuota = 6;
+    constexpr int kDefaultPlayers = 4, kDefaultQuota = 4;
     if (p.players >= 0 && !p.quotas.empty() && static_cast<int>(p.quotas.size()) != p.players)
         throw InputError("--quotas: gives " + std::to_string(p.quotas.size()) + " quotas, but --players is " +
                          std::to_string(p.players));
@@ -510,7 +555,8 @@ int RunTool(int argc, char** argv) {
                  "the players, and draws them. Every result follows from the seed and the options.",
                  "tarnvale");
     app.require_subcommand(1);
-    app.get_formatter()->column_width(40);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.get_formatter()->column_width(HelpFormatter::kColumn);
     GenerateOptions g;
     AssignOptions a;
     RenderOptions r;

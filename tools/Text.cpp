@@ -222,6 +222,27 @@ std::string Report(const World& w, const Rules& rules) {
         line += "  " + Pad(first, 10, false) + "  " + rival;
         out += line + "\n";
     }
+
+    // Whether every player taking part starts on a land mass of its own.
+    std::set<int32_t> startMasses;
+    size_t taking = 0;
+    bool allPlaced = true;
+    for (size_t p = 0; p < rows.size(); ++p) {
+        if (w.players[p].excluded) continue;
+        ++taking;
+        const Row& r = rows[p];
+        if (r.first < 0) {
+            allPlaced = false;
+            continue;
+        }
+        startMasses.insert(land.MassAt(w, w.units[static_cast<size_t>(r.first)].x, w.units[static_cast<size_t>(r.first)].y));
+    }
+    if (taking > 0 && allPlaced) {
+        out += startMasses.size() == taking && !startMasses.count(-1)
+                   ? "starts: every player on a land mass of its own\n"
+                   : "starts: " + std::to_string(taking - startMasses.size()) +
+                         " player(s) share a land mass with another player\n";
+    }
     return out;
 }
 

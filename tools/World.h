@@ -28,8 +28,8 @@ struct Setting {
 
 // The arguments of MakeMap apart from the map and its size.
 struct MapSettings {
-    Setting waterPercent{false, 60};   // % of the map left as sea; random draws the land share
-    Setting fragmentation{false, 30};  // 0 few large land masses .. 100 many small ones
+    Setting waterPercent{false, 55};   // % of the map left as sea; random draws the land share
+    Setting fragmentation{false, 25};  // 0 few large land masses .. 100 many small ones
     Setting elevation{false, 40};      // share and size of raised land
     Setting temperature{false, 50};    // 0 cold .. 100 hot
     Setting wetness{false, 50};        // 0 dry .. 100 wet
@@ -50,7 +50,7 @@ struct ResolvedSettings {
 
 // The arguments of MakeUnitsAndMines apart from the map, size and players.
 struct SettleSettings {
-    int32_t cityCount = 48;        // cities to place (fewer when the map is too crowded)
+    int32_t cityCount = 80;        // cities to place (fewer when the map is too crowded)
     int32_t citySize = 50;         // base size of a city
     int32_t citySizeSpread = 20;   // % of the base a size may differ by
     int32_t entryChance = 50;      // % chance of an entry (101: always, 100: 99 in 100)
