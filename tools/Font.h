@@ -1,5 +1,5 @@
 // A small bitmap font for the captions and legends of pictures: 5 x 7 pixel
-// letters, digits and common punctuation; any other character is drawn as '?'.
+// letters (and a row below for the tails of g, j, p, q, y), digits and common punctuation; any other character is drawn as '?'.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 namespace tarnvale::tool {
 
 constexpr int kGlyphWidth = 5;    // pixels at size 1
-constexpr int kGlyphHeight = 7;   // pixels at size 1
+constexpr int kGlyphHeight = 8;   // pixels at size 1, the last row for tails below the line
 constexpr int kGlyphAdvance = 6;  // glyph plus one pixel of space
 
 // Rows of the glyph for `c`, top first; bit 4 is the leftmost pixel.

@@ -124,7 +124,7 @@ void DrawCity(Image& img, int left, int top, int s, const UnitRecord& u) {
 }
 
 void Outline(Image& img, int left, int top, int s, Rgb c, bool n, bool e, bool so, bool wv) {
-    const int t = std::max(1, s / 6);
+    const int t = std::max(1, s / 5);
     if (n) img.Fill(left, top, s, t, c);
     if (so) img.Fill(left, top + s - t, s, t, c);
     if (wv) img.Fill(left, top, t, s, c);
