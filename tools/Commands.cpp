@@ -146,14 +146,11 @@ void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool 
                         "write one picture per progress step, taken when the step is reported, and "
                         "contact-sheet.png with all of them, into this folder (made if missing)")
             ->type_name("DIR");
-    const std::string on = textByDefault ? " (default)" : "";
-    const std::string off = textByDefault ? "" : " (default)";
-    cmd->add_flag("--preview,!--no-preview", o.preview,
-                  "print / do not print a text preview of the map" + (textByDefault ? on : off));
+    const std::string when = textByDefault ? " (default: printed)" : " (default: not printed)";
+    cmd->add_flag("--preview,!--no-preview", o.preview, "print / do not print a text preview of the map" + when);
     cmd->add_flag("--report,!--no-report", o.report,
                   "print / do not print the report: land share, land masses, and per player the cities, their "
-                  "size, the land mass, the first city and the distance to the nearest rival first city" +
-                      (textByDefault ? on : off));
+                  "size, the land mass, the first city and the distance to the nearest rival first city" + when);
     cmd->add_option("--scale", o.scale, "pixels per square in pictures, 1..64 (default: about 800 pixels across, "
                                         "at most 16 per square)")
         ->type_name("1..64")
@@ -166,7 +163,7 @@ void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool 
                     "most columns of the preview; a wider map shows every k-th square, 10..1000 (default 100)")
         ->type_name("10..1000")
         ->check(IntIn(10, 1000));
-    cmd->add_flag("--quiet,-q", o.quiet, "no progress bar and no note of a chosen seed on standard error");
+    if (stages) cmd->add_flag("--quiet,-q", o.quiet, "no progress bar and no note of a chosen seed on standard error");
 }
 
 struct PlayerOptions {

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The main job: on a Debian 12 machine, as root, installs what the world tool
+# needs and is missing (nothing that is already there), builds the native
+# preset's `tarnvale` target, and makes a world with the default settings:
+# a picture (world.png), the world file (world.json), and the text preview
+# and report on standard output.
+#
+#   bash scripts/run-main.sh                 from the repository root
+#   bash scripts/run-main.sh --seed 7        any further options go to `tarnvale generate`
+#
+# Environment: TARNVALE_JOBS (parallel build jobs, default 2), TARNVALE_OUT
+# (folder for world.png and world.json, default the current folder),
+# TARNVALE_BUILD_DIR (build folder, default the native preset's build/native).
+set -euo pipefail
+
+# Debian packages the native preset needs: the compiler and CMake, the
+# tool's libraries, and GoogleTest and Google Benchmark because the preset
+# also configures the tests and the benchmarks.
+PACKAGES=(
+  cmake
+  g++
+  libcli11-dev
+  nlohmann-json3-dev
+  libpng-dev
+  googletest
+  libgtest-dev
+  libbenchmark-dev
+)
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="${TARNVALE_JOBS:-2}"
+OUT="${TARNVALE_OUT:-.}"
+BUILD="${TARNVALE_BUILD_DIR:-$ROOT/build/native}"
+
+installed() {
+  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q '^install ok installed$'
+}
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  installed "$pkg" || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing: ${missing[*]}" >&2
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages and not root: run as root, or install them first" >&2
+    exit 1
+  fi
+  apt-get update -q >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+fi
+
+echo "== building tarnvale in $BUILD" >&2
+(cd "$ROOT" && cmake --preset native -B "$BUILD" >&2)
+cmake --build "$BUILD" --target tarnvale -j "$JOBS" >&2
+
+mkdir -p "$OUT"
+echo "== tarnvale generate --png $OUT/world.png --json $OUT/world.json $*" >&2
+"$BUILD/tools/tarnvale" generate --png "$OUT/world.png" --json "$OUT/world.json" "$@"
