@@ -17,7 +17,7 @@
 // group gets the group's number, and every non-land neighbour gets kNotLand.
 #include "ownership/DefineLandMasses.h"
 
-#include <deque>
+#include <cstddef>
 
 namespace tarnvale {
 
@@ -38,17 +38,18 @@ private:
 // of a land category. Columns are read 64 at a time, so that each of them is
 // read in its own order and the bits of one row are written together.
 SquareBits LandBits(const MapView& map, const TerrainTable& terrain) {
+    // Land or not, per code, looked up once.
+    std::vector<uint8_t> landCode(65536);
+    for (uint32_t c = 0; c < 65536; ++c) {
+        landCode[c] = TerrainTable::IsLandCategory(terrain.Category(static_cast<uint16_t>(c))) ? 1 : 0;
+    }
     const size_t width = static_cast<size_t>(map.width);
     SquareBits land(width * static_cast<size_t>(map.height));
-    for (int32_t x0 = 0; x0 < map.width; x0 += 64) {
-        const int32_t x1 = map.width - x0 > 64 ? x0 + 64 : map.width;
-        for (int32_t y = 0; y < map.height; ++y) {
-            const size_t row = static_cast<size_t>(y) * width;
-            for (int32_t x = x0; x < x1; ++x) {
-                if (TerrainTable::IsLandCategory(terrain.Category(map.grid[x][y]))) {
-                    land.Set(row + static_cast<size_t>(x));
-                }
-            }
+    for (int32_t x = 0; x < map.width; ++x) {
+        const TerrainCode* column = map.grid[x];
+        size_t i = static_cast<size_t>(x);
+        for (int32_t y = 0; y < map.height; ++y, i += width) {
+            if (landCode[column[y]]) land.Set(i);
         }
     }
     return land;
@@ -57,6 +58,34 @@ SquareBits LandBits(const MapView& map, const TerrainTable& terrain) {
 struct Square {
     int32_t x;
     int32_t y;
+};
+
+// A first-in, first-out queue of squares in a ring that doubles when full.
+class SquareQueue {
+public:
+    bool empty() const { return count_ == 0; }
+    void Push(Square s) {
+        if (count_ == ring_.size()) Grow();
+        ring_[(head_ + count_) & (ring_.size() - 1)] = s;
+        ++count_;
+    }
+    Square Pop() {
+        const Square s = ring_[head_];
+        head_ = (head_ + 1) & (ring_.size() - 1);
+        --count_;
+        return s;
+    }
+
+private:
+    void Grow() {
+        std::vector<Square> bigger(ring_.empty() ? 1024 : 2 * ring_.size());
+        for (size_t i = 0; i < count_; ++i) bigger[i] = ring_[(head_ + i) & (ring_.size() - 1)];
+        ring_.swap(bigger);
+        head_ = 0;
+    }
+    std::vector<Square> ring_;  // size a power of two
+    size_t head_ = 0;
+    size_t count_ = 0;
 };
 
 // The neighbour offsets in direction order 0..7 (north, then clockwise).
@@ -95,7 +124,10 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
     // Phase 2: number the land masses in scan order and flood-fill each.
     const SquareBits land = LandBits(map, terrain);
     uint32_t nextNumber = kFirstNumber;
-    std::deque<Square> queue;
+    // Flat-index offsets of the eight neighbours of a square off the edges.
+    const ptrdiff_t w = static_cast<ptrdiff_t>(width);
+    const ptrdiff_t offset[8] = {-w, -w + 1, 1, w + 1, w, w - 1, -1, -w - 1};
+    SquareQueue queue;
     for (size_t i = 0; i < area; ++i) {
         const uint16_t e = entry[i];
         if (e >= kFirstNumber) continue;  // a land mass's, kNotLand or kOutOfNumbers
@@ -110,28 +142,39 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
         LandMass& mass = landMasses.Add();
         const uint16_t number = static_cast<uint16_t>(nextNumber++);
         entry[i] = number;
-        mass.squareCount = 1;
-        queue.push_back(Square{static_cast<int32_t>(i % static_cast<size_t>(width)),
-                               static_cast<int32_t>(i / static_cast<size_t>(width))});
+        int32_t squares = 1;
+        // A neighbour joins the land mass when it is land not yet visited;
+        // an unvisited non-land neighbour is marked not land.
+        auto visit = [&](size_t j, int32_t nx, int32_t ny) {
+            const uint16_t n = entry[j];
+            if (n >= kFirstNumber) return;
+            if (n == kUnvisited && !land.Test(j)) {
+                entry[j] = kNotLand;
+                return;
+            }
+            entry[j] = number;
+            ++squares;
+            queue.Push(Square{nx, ny});
+        };
+        queue.Push(Square{static_cast<int32_t>(i % static_cast<size_t>(width)),
+                          static_cast<int32_t>(i / static_cast<size_t>(width))});
         while (!queue.empty()) {
-            const Square at = queue.front();
-            queue.pop_front();
+            const Square at = queue.Pop();
+            const size_t here = static_cast<size_t>(at.y) * static_cast<size_t>(width) + static_cast<size_t>(at.x);
+            if (at.x > 0 && at.x < width - 1 && at.y > 0 && at.y < height - 1) {
+                for (int d = 0; d < 8; ++d) {
+                    visit(static_cast<size_t>(static_cast<ptrdiff_t>(here) + offset[d]), at.x + kDx[d], at.y + kDy[d]);
+                }
+                continue;
+            }
             for (int d = 0; d < 8; ++d) {
                 int32_t nx = at.x + kDx[d];
                 int32_t ny = at.y + kDy[d];
                 if (!StepAxis(nx, width, map.wrapX) || !StepAxis(ny, height, map.wrapY)) continue;
-                const size_t j = static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx);
-                const uint16_t n = entry[j];
-                if (n >= kFirstNumber) continue;
-                if (n == kUnvisited && !land.Test(j)) {
-                    entry[j] = kNotLand;
-                    continue;
-                }
-                entry[j] = number;
-                ++mass.squareCount;
-                queue.push_back(Square{nx, ny});
+                visit(static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx), nx, ny);
             }
         }
+        mass.squareCount = squares;
     }
 
     // Phase 3: each city joins the land mass of its square, if any.
