@@ -240,8 +240,8 @@ std::string Report(const World& w, const Rules& rules) {
     if (taking > 0 && allPlaced) {
         out += startMasses.size() == taking && !startMasses.count(-1)
                    ? "starts: every player on a land mass of its own\n"
-                   : "starts: " + std::to_string(taking - startMasses.size()) +
-                         " player(s) share a land mass with another player\n";
+                   : "starts: " + std::to_string(taking) + " players on " + std::to_string(startMasses.size()) +
+                         " land masses; some share one\n";
     }
     return out;
 }
