@@ -10,7 +10,10 @@
 // entry roll and, when the roll succeeds and the type has entries, the entry.
 //
 // The spacing test looks the nine squares up in a bitmap of the city squares,
-// which answers exactly as comparing them with every city placed so far.
+// which answers exactly as comparing them with every city placed so far. A
+// sea walk that comes back to its start has found no land on its line; its
+// further laps repeat, so the whole ones are skipped and a walk costs at most
+// about two laps, not its whole budget.
 #include "settlement/CityPlacement.h"
 
 #include "grid/RandomSource.h"
@@ -70,13 +73,24 @@ int32_t SeaWalkBudget(int32_t width, int32_t height) {
 SquareRecord SeaWalk(const MapView& map, SquareRecord from, int offset) {
     int32_t budget = SeaWalkBudget(map.width, map.height);
     SquareRecord at = from;
+    int32_t waterInLap = 0;  // water squares met since the start
+    bool lapped = false;
     for (;;) {
         at = StepInBlock(at, offset, map.width, map.height);
         const TerrainCode c = map.At(at.x, at.y);
         if (IsWater(c)) {
+            ++waterInLap;
             if (--budget <= 0) return at;
         } else if (c != code::kBorder) {
             return at;
+        }
+        if (!lapped && at.x == from.x && at.y == from.y) {
+            // Back at the start without meeting land: every further lap is
+            // the same and costs waterInLap (>= 1, the start is water). Skip
+            // the whole laps that leave budget for one more, which then ends
+            // the walk where the walk lap after lap would have ended.
+            lapped = true;
+            budget -= (budget - 1) / waterInLap * waterInLap;
         }
     }
 }

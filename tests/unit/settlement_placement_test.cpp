@@ -54,7 +54,11 @@ TEST(SeaWalk, StopsOnFirstLandCrossesBordersFreeAndWraps) {
     const char* row3 = "SSSESsECSSSSSSSSSSSSSSSSS";  // from (2,3) east: E free, S, s, E, then land at (7,3)
     for (int32_t x = 0; x < 25; ++x) map.Set(x, 3, row3[x]);
     map.Set(1, 5, 'h');
-    for (int32_t x = 0; x < 25; ++x) map.Set(x, 12, x == 4 ? 'S' : 'E');  // the start, six laps  // from (22,5) east: 2 water squares, round the edge, (0,5) water, land at (1,5)
+    for (int32_t x = 0; x < 25; ++x) {
+        map.Set(x, 12, x == 4 ? 'S' : 'E');                          // 1 water square a lap
+        map.Set(x, 14, x == 4 || x == 10 || x == 15 || x == 20 ? 's' : 'E');  // 4 a lap
+        map.Set(x, 16, x == 4 || x == 9 ? 'S' : 'E');                // 2 a lap
+    }  // from (22,5) east: 2 water squares, round the edge, (0,5) water, land at (1,5)
     const MapView v = map.View(false, false);
     struct Case {
         const char* what;
@@ -68,11 +72,49 @@ TEST(SeaWalk, StopsOnFirstLandCrossesBordersFreeAndWraps) {
         {"budget out: stops on the sixth water square", {2, 9}, 5, {8, 9}},
         {"diagonal offsets wrap both axes", {24, 24}, 2, {6, 6}},  // (3,3) is a border square
         {"only water counts: a row of borders is crossed round and round", {4, 12}, 5, {4, 12}},
+        {"the second lap ends on its second water square", {4, 14}, 5, {15, 14}},
+        {"three laps of two water squares", {4, 16}, 5, {4, 16}},
     };
     for (const Case& c : cases) {
         const SquareRecord s = SeaWalk(v, c.from, c.offset);
         EXPECT_EQ(s.x, c.stop.x) << c.what;
         EXPECT_EQ(s.y, c.stop.y) << c.what;
+    }
+}
+
+// The walk as written: square by square until land or the budget runs out.
+SquareRecord LiteralSeaWalk(const MapView& map, SquareRecord at, int offset) {
+    int32_t budget = SeaWalkBudget(map.width, map.height);
+    for (;;) {
+        at = StepInBlock(at, offset, map.width, map.height);
+        const TerrainCode c = map.At(at.x, at.y);
+        if (c == 'S' || c == 's') {
+            if (--budget <= 0) return at;
+        } else if (c != 'E') {
+            return at;
+        }
+    }
+}
+
+TEST(SeaWalk, SameAsWalkingSquareBySquareOnRandomMaps) {
+    std::mt19937 gen(6);
+    for (int round = 0; round < 400; ++round) {
+        // Big enough for budgets of several laps, mostly water and borders.
+        const int32_t w = 1 + static_cast<int32_t>(gen() % 60), h = 1 + static_cast<int32_t>(gen() % 60);
+        TextMap map(w, h, 'S');
+        const char codes[] = {'S', 's', 'E', 'E', 'S', 'C'};
+        const int landOdds = 1 + static_cast<int>(gen() % 200);
+        for (int32_t x = 0; x < w; ++x) {
+            for (int32_t y = 0; y < h; ++y) {
+                map.Set(x, y, gen() % landOdds == 0 ? 'C' : codes[gen() % 5]);
+            }
+        }
+        const SquareRecord from{static_cast<int32_t>(gen() % w), static_cast<int32_t>(gen() % h)};
+        map.Set(from.x, from.y, 's');
+        const int offset = static_cast<int>(gen() % 8 < 4 ? gen() % 4 : 5 + gen() % 4);
+        const SquareRecord got = SeaWalk(map.View(), from, offset);
+        const SquareRecord want = LiteralSeaWalk(map.View(), from, offset);
+        ASSERT_TRUE(got.x == want.x && got.y == want.y) << "round " << round;
     }
 }
 
