@@ -109,7 +109,7 @@ void DrawCity(Image& img, int left, int top, int s, const UnitRecord& u) {
     // stand on neighbouring squares, so the frame covers no other city).
     int inset = std::max(1, s / 6);
     if (u.isFirstCity) {
-        const int r = std::max(1, s / 8);
+        const int r = std::clamp(s / 8, 1, kMargin - 3);
         img.Fill(left - r - 1, top - r - 1, s + 2 * r + 2, s + 2 * r + 2, kOutlineColour);
         img.Fill(left - r, top - r, s + 2 * r, s + 2 * r, kFirstCityRing);
         inset = 1;

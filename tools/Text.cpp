@@ -126,7 +126,10 @@ std::string Preview(const World& w, const Rules& rules, bool colour, int maxColu
     if (!w.ctfSpawns.empty()) out += ", + spawn square";
     if (!w.kothRegion.empty()) out += ", * king-of-the-hill region";
     out += "\n";
-    if (k > 1) out += "(every " + std::to_string(k) + "th square shown on both axes)\n";
+    if (k > 1) {
+        out += "(one character for each block of " + std::to_string(k) + " x " + std::to_string(k) +
+               " squares: its city if it holds one, else its top-left square)\n";
+    }
     return out;
 }
 
