@@ -462,7 +462,6 @@ int RunGenerate(GenerateOptions& g) {
 struct AssignOptions {
     std::string world;
     std::string seed;
-    std::optional<bool> clusterCities, flagFirstCities;
     bool cluster = false, flagFirst = true;
     bool resetFirstCities = false;
     PlayerOptions players;
