@@ -2,9 +2,14 @@
 // sequences, early returns, accumulation and what is written where.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "boundary/WorldBuild.h"
+#include "ownership/DefineLandMasses.h"
+#include "ownership/PositionUnits.h"
+#include "terrain/MakeMap.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "settlement_fixtures.h"
@@ -251,6 +256,63 @@ TEST(AssignOwnersToCities, CitiesOffTheMapBelongToNoLandMass) {
     EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());  // refinement drew nothing
     EXPECT_EQ(cities[1].x, 65536 + 10);
     EXPECT_EQ(cities[2].y, -7);
+}
+
+TEST(MakeUnitsAndMines, LargeMapClusteredByLandMass) {
+    // A 512 x 512 map, 12000 cities, 6 players of 150 cities: each player's
+    // cities stand on one land mass of its own and are the 150 nearest to
+    // its first city there (ties in ascending index).
+    LibraryRandom().SeedAtFirstDraw(77);
+    testing::HostMap map(512, 512);
+    MakeMapArgs m;
+    m.width = m.height = 512;
+    m.wrapX = 1;
+    m.waterPercent = 55;
+    m.temperature = m.fragmentation = m.wetness = m.elevation = 50;
+    std::vector<tarnvale::ResourceRecord> resources;
+    MakeMapOperation(map.grid(), m, nullptr, resources);
+
+    TerrainTable terrain;
+    for (uint16_t c : kRequiredTerrainCodes) terrain.Add(c, c == 'S' ? 0 : c == 's' ? 1 : c == 'K' ? 5 : 2);
+    ResultLists lists;
+    UnitsArgs a = Units(512, 512, 12000, 6);
+    a.wrapX = 1;
+    a.clusterCities = 1;
+    a.flagFirstCities = 1;
+    const std::vector<PlayerRecord> players = Players({150, 150, 150, 150, 150, 150});
+    MakeUnitsAndMinesOperation(map.grid(), a, kTypes, terrain, players.data(), nullptr, lists);
+    const std::vector<UnitRecord>& units = lists.units.records();
+    ASSERT_EQ(units.size(), 12000u);
+
+    std::vector<CitySite> sites;
+    for (size_t i = 0; i < units.size(); ++i) {
+        sites.push_back(CitySite{units[i].x, units[i].y, units[i].size, static_cast<int32_t>(i)});
+    }
+    LandMassTable masses;
+    LandMassGrid grid(512, 512);
+    DefineLandMasses(masses, grid, sites, MapView{map.grid(), 512, 512, true, false}, terrain);
+    std::map<int32_t, uint16_t> massOf;  // player -> land mass
+    for (int32_t p = 0; p < 6; ++p) {
+        int32_t first = -1;
+        std::vector<int32_t> mine;
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (units[i].owner != p) continue;
+            mine.push_back(static_cast<int32_t>(i));
+            if (units[i].isFirstCity) first = static_cast<int32_t>(i);
+        }
+        ASSERT_EQ(mine.size(), 150u) << p;
+        ASSERT_GE(first, 0) << p;
+        const uint16_t number = grid.At(units[first].x, units[first].y);
+        for (const auto& [other, n] : massOf) EXPECT_NE(n, number) << p << " shares with " << other;
+        massOf[p] = number;
+        std::vector<CitySite> there = masses.Find(number)->cities;
+        const CityDistanceOrder order{units[first].x, units[first].y, 512, 512, true, false};
+        std::stable_sort(there.begin(), there.end(), order);
+        std::vector<int32_t> nearest;
+        for (size_t k = 0; k < 150; ++k) nearest.push_back(there[k].cityIndex);
+        std::sort(nearest.begin(), nearest.end());
+        EXPECT_EQ(mine, nearest) << p;
+    }
 }
 
 }  // namespace
