@@ -7,24 +7,64 @@
 // an order fixed by the operation, so a seed fixes the whole result.
 //
 // Speed matters: on big maps the draws are the work that cannot be avoided.
-// The state is regenerated in one pass with the twist loop split where the
-// indices wrap (no modulo), and Random(n) is inline so a constant n compiles
-// to a multiplication.
+// The state is regenerated a whole block of 624 words at a time, in one pass
+// with the twist loop split where the indices wrap (no modulo), four words at
+// a time with SSE2 where the target has it; each block is tempered in the same
+// pass into a buffer of finished words, so a draw is one load from that buffer.
+// Random(n) is inline, so a constant n compiles to a multiplication; for an n
+// that is fixed across a loop, FixedRange precomputes a reciprocal.
+//
+// Hot loops can draw through a WordStream, which keeps the read position in a
+// local variable (a register) instead of the shared object, and which can look
+// ahead at words not yet drawn: a loop that draws only on some squares can then
+// decide without a branch whether it took the word.
 #pragma once
 
 #include <cstdint>
 
 namespace tarnvale {
 
+// x % n for every 32-bit x, by one widening multiplication, for an n that stays
+// the same over many reductions (division by invariant integers, the round-up
+// method: q = (t + ((x - t) >> s1)) >> s2 with t the high half of m * x).
+class FixedRange {
+public:
+    explicit FixedRange(uint32_t n);
+
+    uint32_t n() const { return n_; }
+
+    // x % n; n must not be 0.
+    inline uint32_t Reduce(uint32_t x) const {
+        const uint32_t t = static_cast<uint32_t>((static_cast<uint64_t>(multiplier_) * x) >> 32);
+        const uint32_t q = (t + ((x - t) >> shift1_)) >> shift2_;
+        return x - q * n_;
+    }
+
+private:
+    uint32_t n_;           // the range, >= 1 for Reduce
+    uint32_t multiplier_;  // floor(2^32 * (2^l - n) / n) + 1, l = ceil(log2 n)
+    uint32_t shift1_;      // min(l, 1)
+    uint32_t shift2_;      // max(l - 1, 0)
+};
+
+class WordStream;
+
 class RandomSource {
 public:
     static constexpr int kStateWords = 624;
+    // Words a WordStream may look ahead beyond its position (Reserve).
+    static constexpr int kLookahead = 64;
 
     // Draw 0 <= result < n; 0 without a draw when n is 0. The remainder's bias
     // is not corrected: that is the generator's contract.
     inline uint32_t Random(uint32_t n) {
         if (n == 0) return 0;
         return NextWord() % n;
+    }
+    // The same for an n fixed across a loop.
+    inline uint32_t Random(const FixedRange& range) {
+        if (range.n() == 0) return 0;
+        return range.Reduce(NextWord());
     }
 
     // The reference seeding routine. The library itself only seeds through the
@@ -33,14 +73,8 @@ public:
 
     // The next tempered 32-bit word, seeding from the clock first if needed.
     inline uint32_t NextWord() {
-        if (index_ >= kStateWords) Refill();
-        uint32_t y = mt_[index_++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9D2C5680u;
-        y ^= (y << 15) & 0xEFC60000u;
-        y ^= y >> 18;
-        ++drawn_;
-        return y;
+        if (pos_ >= end_) Refill();
+        return words_[pos_++];
     }
 
     // Back to the state at load: never seeded, the clock decides the seed.
@@ -52,20 +86,78 @@ public:
 
     bool seeded() const { return seeded_; }
 
-    // Number of words drawn since load (or the last Reset); for benchmarks.
-    uint64_t wordsDrawn() const { return drawn_; }
+    // Number of words drawn since load (or the last Reset); for benchmarks and
+    // the world tool's report.
+    uint64_t wordsDrawn() const { return static_cast<uint64_t>(drawnBefore_ + pos_); }
 
 private:
-    // Seeds if this is the first draw, then regenerates the state.
-    void Refill();
-    void Twist();
+    friend class WordStream;
 
-    uint32_t mt_[kStateWords] = {};
-    int index_ = kStateWords + 1;  // 625: never seeded
+    // Moves the words still buffered (fewer than kLookahead) to the front and
+    // regenerates and tempers a new block of 624 behind them. Seeds first if
+    // this is the first draw of the load.
+    void Refill();
+    // Regenerates the state in place and tempers it into words_[at .. at + 623].
+    void TwistInto(int at);
+
+    alignas(16) uint32_t mt_[kStateWords] = {};
+    alignas(16) uint32_t words_[kStateWords + kLookahead] = {};  // tempered words, drawn from pos_
+    int32_t pos_ = 0;             // next word to draw in words_
+    int32_t end_ = 0;             // words_[pos_ .. end_ - 1] are ready
+    int64_t drawnBefore_ = 0;     // words drawn before words_[0]
     bool seeded_ = false;
     bool fixedSeed_ = false;
     uint32_t firstSeed_ = 0;
-    uint64_t drawn_ = 0;
+};
+
+// Draws from a RandomSource through a local read position. While a stream is
+// alive nothing else may draw from its source (or read wordsDrawn()); its
+// destructor hands the position back. Keep a stream's scope free of progress
+// reports, since a host's callback may look at the source.
+class WordStream {
+public:
+    explicit WordStream(RandomSource& source)
+        : source_(source), at_(source.words_ + source.pos_), end_(source.words_ + source.end_) {}
+    ~WordStream() { source_.pos_ = static_cast<int32_t>(at_ - source_.words_); }
+    WordStream(const WordStream&) = delete;
+    WordStream& operator=(const WordStream&) = delete;
+
+    inline uint32_t NextWord() {
+        if (__builtin_expect(at_ == end_, 0)) Refill();
+        return *at_++;
+    }
+    inline uint32_t Random(uint32_t n) {
+        if (n == 0) return 0;
+        return NextWord() % n;
+    }
+    inline uint32_t Random(const FixedRange& range) {
+        if (range.n() == 0) return 0;
+        return range.Reduce(NextWord());
+    }
+
+    // Makes the next `count` words (1 .. kLookahead) readable with Peek. If
+    // the source was never seeded this seeds it, as the first draw would.
+    inline void Reserve(int count) {
+        if (end_ - at_ < count) Refill();
+    }
+    // The word `ahead` draws from now (0: the next one), after Reserve.
+    inline uint32_t Peek(int ahead) const { return at_[ahead]; }
+    // Takes `count` words as drawn (after Reserve of at least that many).
+    inline void Skip(int count) { at_ += count; }
+    // Words readable with Peek now (at least the count of the last Reserve).
+    inline int Buffered() const { return static_cast<int>(end_ - at_); }
+
+private:
+    void Refill() {
+        source_.pos_ = static_cast<int32_t>(at_ - source_.words_);
+        source_.Refill();
+        at_ = source_.words_ + source_.pos_;
+        end_ = source_.words_ + source_.end_;
+    }
+
+    RandomSource& source_;
+    const uint32_t* at_;
+    const uint32_t* end_;
 };
 
 // The one generator of the loaded library.

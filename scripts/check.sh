@@ -23,6 +23,7 @@ PACKAGES=(
   googletest                  # GoogleTest sources, built for the cross targets
   libgtest-dev
   libbenchmark-dev
+  libbenchmark-dev:i386       # the 32-bit benchmarks of the linux-x86 preset
   nlohmann-json3-dev
   libcli11-dev
   libpng-dev

@@ -1,0 +1,126 @@
+// The generator itself: raw words from ours and from std::mt19937 (the same
+// sequence), and the reductions Random(n) makes of them. "Ours" draws
+// through a WordStream, as the stages' loops do; Words_OursShared through the
+// shared object.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+
+#include "bench/BenchKit.h"
+#include "grid/RandomSource.h"
+
+namespace tarnvale::bench {
+namespace {
+
+constexpr uint32_t kWordsPerIteration = 1u << 20;
+
+void Words_Ours(benchmark::State& state) {
+    RandomSource& rng = LibraryRandom();
+    rng.SeedAtFirstDraw(5489u);
+    for (auto _ : state) benchmark::DoNotOptimize(DrawRawWords(kWordsPerIteration));
+    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
+}
+BENCHMARK(Words_Ours);
+
+// The same words through the shared object's NextWord, whose read position
+// lives in memory: each draw waits for the previous one's store.
+void Words_OursShared(benchmark::State& state) {
+    LibraryRandom().SeedAtFirstDraw(5489u);
+    for (auto _ : state) benchmark::DoNotOptimize(DrawSharedWords(kWordsPerIteration));
+    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
+}
+BENCHMARK(Words_OursShared);
+
+// The same loop as DrawRawWords, on std::mt19937.
+__attribute__((noinline)) uint32_t DrawStdWords(std::mt19937& gen, uint32_t count) {
+    uint32_t sum = 0;
+    for (uint32_t i = count; i != 0; --i) {
+        sum ^= static_cast<uint32_t>(gen());
+        asm volatile("" : "+r"(sum));
+    }
+    return sum;
+}
+
+void Words_StdMt19937(benchmark::State& state) {
+    std::mt19937 gen(5489u);
+    for (auto _ : state) benchmark::DoNotOptimize(DrawStdWords(gen, kWordsPerIteration));
+    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
+}
+BENCHMARK(Words_StdMt19937);
+
+// Both generators in turn within every iteration, so that the ratio holds
+// while the machine's speed drifts. Target: ours_per_std <= 0.5. The
+// iteration time is ours.
+void Words_OursVsStd(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    LibraryRandom().SeedAtFirstDraw(5489u);
+    std::mt19937 gen(5489u);
+    double ours = 0;
+    double theirs = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(DrawRawWords(kWordsPerIteration));
+        const Clock::time_point t1 = Clock::now();
+        benchmark::DoNotOptimize(DrawStdWords(gen, kWordsPerIteration));
+        const Clock::time_point t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        ours += a;
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+    }
+    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
+    state.counters["ours_ns"] = ours * 1e9 / static_cast<double>(state.iterations() * kWordsPerIteration);
+    state.counters["std_ns"] = theirs * 1e9 / static_cast<double>(state.iterations() * kWordsPerIteration);
+    state.counters["ours_per_std"] = ours / theirs;
+}
+BENCHMARK(Words_OursVsStd)->UseManualTime();
+
+// Random(n) with a constant n: the reduction compiles to a multiplication.
+void Random_Constant100(benchmark::State& state) {
+    LibraryRandom().SeedAtFirstDraw(5489u);
+    for (auto _ : state) {
+        WordStream words(LibraryRandom());
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < kWordsPerIteration; ++i) sum += words.Random(100);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
+}
+BENCHMARK(Random_Constant100);
+
+// The land-mass count of a 4096 x 4096 map at fragmentation 50, known only
+// at run time and the same for the whole loop, as while the land budget is
+// apportioned.
+volatile uint32_t gRunTimeRange = 44933u;
+
+// Random(n) with that n: a division per draw.
+void Random_RunTimeRange(benchmark::State& state) {
+    LibraryRandom().SeedAtFirstDraw(5489u);
+    const uint32_t n = gRunTimeRange;
+    for (auto _ : state) {
+        WordStream words(LibraryRandom());
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < kWordsPerIteration; ++i) sum += words.Random(n);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
+}
+BENCHMARK(Random_RunTimeRange);
+
+// The same n through FixedRange: a multiplication per draw.
+void Random_FixedRange(benchmark::State& state) {
+    LibraryRandom().SeedAtFirstDraw(5489u);
+    const FixedRange range(gRunTimeRange);
+    for (auto _ : state) {
+        WordStream words(LibraryRandom());
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < kWordsPerIteration; ++i) sum += words.Random(range);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
+}
+BENCHMARK(Random_FixedRange);
+
+}  // namespace
+}  // namespace tarnvale::bench

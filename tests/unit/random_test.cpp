@@ -1,0 +1,123 @@
+// The fast paths of the random source against plain references: the word
+// buffer and the look-ahead stream against std::mt19937 (the same generator),
+// and the precomputed reduction against the % operator.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "grid/RandomSource.h"
+
+namespace tarnvale {
+namespace {
+
+TEST(RandomSource, LongSequenceMatchesStdMt19937) {
+    for (const uint32_t seed : {5489u, 0u, 1u, 0xFFFFFFFFu, 20240601u}) {
+        RandomSource ours;
+        ours.SeedAtFirstDraw(seed);
+        std::mt19937 ref(seed);
+        for (int i = 0; i < 624 * 40 + 17; ++i) {
+            ASSERT_EQ(ours.NextWord(), static_cast<uint32_t>(ref())) << "seed " << seed << " word " << i;
+        }
+        EXPECT_EQ(ours.wordsDrawn(), uint64_t{624 * 40 + 17});
+    }
+}
+
+// Streams that look ahead, take some of the words and leave others, started
+// and ended at every position of a block, give the reference sequence and
+// count every word they take.
+TEST(RandomSource, StreamLookAheadKeepsTheSequence) {
+    RandomSource ours;
+    ours.SeedAtFirstDraw(77u);
+    std::mt19937 ref(77u);
+    std::minstd_rand pattern(3);  // decides how the words are taken, not what they are
+    uint64_t taken = 0;
+    for (int round = 0; round < 3000; ++round) {
+        if (pattern() % 3 == 0) {
+            ASSERT_EQ(ours.Random(1000u), static_cast<uint32_t>(ref()) % 1000u);
+            ++taken;
+            continue;
+        }
+        WordStream stream(ours);
+        const int steps = static_cast<int>(pattern() % 40);
+        for (int s = 0; s < steps; ++s) {
+            const int ahead = 1 + static_cast<int>(pattern() % RandomSource::kLookahead);
+            stream.Reserve(ahead);
+            std::vector<uint32_t> expect(static_cast<size_t>(ahead));
+            std::mt19937 peekRef = ref;
+            for (uint32_t& w : expect) w = static_cast<uint32_t>(peekRef());
+            for (int i = 0; i < ahead; ++i) ASSERT_EQ(stream.Peek(i), expect[static_cast<size_t>(i)]);
+            const int take = static_cast<int>(pattern() % static_cast<uint32_t>(ahead + 1));
+            stream.Skip(take);
+            for (int i = 0; i < take; ++i) ref();
+            taken += static_cast<uint64_t>(take);
+            ASSERT_EQ(stream.NextWord(), static_cast<uint32_t>(ref()));
+            ++taken;
+        }
+    }
+    EXPECT_EQ(ours.wordsDrawn(), taken);
+    EXPECT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()));
+}
+
+TEST(RandomSource, StreamSeedsAtItsFirstDraw) {
+    RandomSource ours;
+    ours.SeedAtFirstDraw(9u);
+    {
+        WordStream stream(ours);
+        stream.Reserve(5);
+        EXPECT_TRUE(ours.seeded());
+        std::mt19937 ref(9u);
+        ref.discard(4);
+        EXPECT_EQ(stream.Peek(4), static_cast<uint32_t>(ref()));
+    }
+    EXPECT_EQ(ours.wordsDrawn(), 0u);  // looked at, not taken
+    std::mt19937 ref(9u);
+    EXPECT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()));
+}
+
+// Divisors where the reduction is hardest (powers of two and their
+// neighbours, the top of the range) and ordinary ones, each with the words
+// around its multiples and the ends of the 32-bit range.
+TEST(FixedRange, EqualsRemainderForEveryKindOfDivisor) {
+    std::vector<uint32_t> divisors;
+    for (uint32_t n = 1; n <= 3000; ++n) divisors.push_back(n);
+    for (int b = 1; b < 32; ++b) {
+        const uint32_t p = uint32_t{1} << b;
+        for (const uint32_t n : {p - 1, p, p + 1, p + 3, p / 3 * 2 + 1}) divisors.push_back(n);
+    }
+    for (const uint32_t n : {0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu,
+                             6700417u, 2097155u, 44933u, 65532u, 4096u * 4096u - 2u}) {
+        divisors.push_back(n);
+    }
+    std::mt19937 gen(1u);
+    for (int i = 0; i < 2000; ++i) divisors.push_back(static_cast<uint32_t>(gen()) | 1u);
+    for (int i = 0; i < 2000; ++i) divisors.push_back(static_cast<uint32_t>(gen()) >> (gen() % 32));
+
+    for (const uint32_t n : divisors) {
+        if (n == 0) continue;
+        const FixedRange range(n);
+        std::vector<uint32_t> xs{0u, 1u, n - 1, n, 0xFFFFFFFFu, 0xFFFFFFFEu, 0x80000000u, 0x7FFFFFFFu};
+        const uint32_t top = 0xFFFFFFFFu / n * n;  // the last multiple of n
+        for (const uint32_t m : {n, n * 2, n * 3, top, top - n}) {
+            xs.push_back(m - 1);
+            xs.push_back(m);
+            xs.push_back(m + 1);
+        }
+        for (int i = 0; i < 64; ++i) xs.push_back(static_cast<uint32_t>(gen()));
+        for (const uint32_t x : xs) ASSERT_EQ(range.Reduce(x), x % n) << x << " % " << n;
+    }
+}
+
+TEST(FixedRange, DrawsLikeRandom) {
+    RandomSource a, b;
+    a.SeedAtFirstDraw(4u);
+    b.SeedAtFirstDraw(4u);
+    const FixedRange range(44933u);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(a.Random(range), b.Random(44933u));
+    const FixedRange none(0u);
+    EXPECT_EQ(a.Random(none), 0u);  // no draw, like Random(0)
+    EXPECT_EQ(a.wordsDrawn(), b.wordsDrawn());
+}
+
+}  // namespace
+}  // namespace tarnvale
