@@ -86,6 +86,19 @@ static_assert(std::is_same<TerrainGrid, tarnvale::TerrainGrid>::value, "TerrainG
 const tarnvale::PlayerRecord* Core(const PlayerRecord* p) { return reinterpret_cast<const tarnvale::PlayerRecord*>(p); }
 tarnvale::CityRecord* Core(CityRecord* p) { return reinterpret_cast<tarnvale::CityRecord*>(p); }
 
+// Runs one make operation so that nothing is thrown into the host: C callers
+// cannot unwind a C++ exception. The only one the operations can raise is a
+// failed allocation (counts so large that their records do not fit in memory);
+// the operation then ends there, and the lists keep every record appended
+// before, whole.
+template <typename Operation>
+void Guarded(Operation&& operation) {
+    try {
+        operation();
+    } catch (...) {
+    }
+}
+
 // Runs when the library is attached to a process: the host's database reader
 // and the one world builder (all six lists empty).
 void AttachToProcess() {
@@ -103,7 +116,9 @@ extern "C" {
 
 int32_t TARNVALE_CALL SetDatabases(const void* unitDatabase, const void* terrainDatabase) {
     tarnvale::WorldBuild* w = tarnvale::TheWorldBuild();
-    return w ? w->SetDatabases(unitDatabase, terrainDatabase) : 0;
+    int32_t result = 0;
+    if (w) Guarded([&] { result = w->SetDatabases(unitDatabase, terrainDatabase); });
+    return result;
 }
 
 void TARNVALE_CALL MakeMap(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX,
@@ -113,9 +128,11 @@ void TARNVALE_CALL MakeMap(TerrainGrid grid, int32_t width, int32_t height, uint
                            int32_t resourceLevel, uint32_t reserved, uint32_t makeResources,
                            const ProgressReporter* progress) {
     if (tarnvale::WorldBuild* w = tarnvale::TheWorldBuild()) {
-        w->MakeMap(grid, width, height, wrapY, wrapX, randomLand, waterPercent, randomTemperature, temperature,
-                   randomFragmentation, fragmentation, randomWetness, wetness, randomElevation, elevation,
-                   randomResources, resourceLevel, reserved, makeResources, progress);
+        Guarded([&] {
+            w->MakeMap(grid, width, height, wrapY, wrapX, randomLand, waterPercent, randomTemperature, temperature,
+                       randomFragmentation, fragmentation, randomWetness, wetness, randomElevation, elevation,
+                       randomResources, resourceLevel, reserved, makeResources, progress);
+        });
     }
 }
 
@@ -127,9 +144,12 @@ void TARNVALE_CALL MakeUnitsAndMines(TerrainGrid grid, int32_t width, int32_t he
                                      int32_t ctfSpawnCount, uint32_t makeKothRegion, int32_t kothSquareCount,
                                      const ProgressReporter* progress) {
     if (tarnvale::WorldBuild* w = tarnvale::TheWorldBuild()) {
-        w->MakeUnitsAndMines(grid, width, height, wrapY, wrapX, cityCount, citySize, citySizeSpread, entryChance,
-                             clusterCities, playerCount, Core(players), arg13, flagFirstCities, markCities,
-                             markCount, makeCtfSpawns, ctfSpawnCount, makeKothRegion, kothSquareCount, progress);
+        Guarded([&] {
+            w->MakeUnitsAndMines(grid, width, height, wrapY, wrapX, cityCount, citySize, citySizeSpread,
+                                 entryChance, clusterCities, playerCount, Core(players), arg13, flagFirstCities,
+                                 markCities, markCount, makeCtfSpawns, ctfSpawnCount, makeKothRegion,
+                                 kothSquareCount, progress);
+        });
     }
 }
 
@@ -138,8 +158,10 @@ void TARNVALE_CALL AssignOwnersToCities(TerrainGrid grid, int32_t width, int32_t
                                         CityRecord* hostCities, uint32_t flagFirstCities, int32_t playerCount,
                                         const PlayerRecord* players, const ProgressReporter* progress) {
     if (tarnvale::WorldBuild* w = tarnvale::TheWorldBuild()) {
-        w->AssignOwnersToCities(grid, width, height, wrapY, wrapX, cityCount, clusterCities, Core(hostCities),
-                                flagFirstCities, playerCount, Core(players), progress);
+        Guarded([&] {
+            w->AssignOwnersToCities(grid, width, height, wrapY, wrapX, cityCount, clusterCities, Core(hostCities),
+                                    flagFirstCities, playerCount, Core(players), progress);
+        });
     }
 }
 

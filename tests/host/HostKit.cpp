@@ -395,19 +395,19 @@ unsigned char* HostDatabases::Block(size_t size) {
     return blocks_.back().get();
 }
 
-HostDatabases::HostDatabases(const std::vector<UnitTypeSpec>& units, const std::vector<TerrainTypeSpec>& terrain,
+HostDatabases::HostDatabases(const std::vector<UnitTypeDef>& units, const std::vector<TerrainTypeDef>& terrain,
                              bool nullTerrainBegin) {
     // Unit database: begin/end of its array of UnitType pointers at 0x38/0x3C.
     unsigned char* udb = Block(kUnitDatabaseSize);
     unsigned char* typeArray = units.empty() ? nullptr : Block(4 * units.size());
     for (size_t i = 0; i < units.size(); ++i) {
-        const UnitTypeSpec& spec = units[i];
+        const UnitTypeDef& def = units[i];
         unsigned char* t = Block(kUnitTypeSize);
         Put32(t, 0x08, 0x0BADF00Du);  // identity part: a table pointer the library never follows
-        Put16(t, 0x0C, spec.id);
-        t[0x132] = spec.isCity;
-        if (spec.entryIds.empty()) {
-            if (spec.nullEntryBegin) {
+        Put16(t, 0x0C, def.id);
+        t[0x132] = def.isCity;
+        if (def.entryIds.empty()) {
+            if (def.nullEntryBegin) {
                 PutPointer(t, 0x14, nullptr);
                 Put32(t, 0x18, kJunkPointer);
             } else {
@@ -416,16 +416,16 @@ HostDatabases::HostDatabases(const std::vector<UnitTypeSpec>& units, const std::
                 PutPointer(t, 0x18, nowhere);
             }
         } else {
-            unsigned char* entries = Block(kEntrySize * spec.entryIds.size());
-            for (size_t e = 0; e < spec.entryIds.size(); ++e) {
+            unsigned char* entries = Block(kEntrySize * def.entryIds.size());
+            for (size_t e = 0; e < def.entryIds.size(); ++e) {
                 unsigned char* en = entries + kEntrySize * e;
                 Put32(en, 0, 0x0BADF00Du);
-                Put16(en, 4, spec.entryIds[e]);
+                Put16(en, 4, def.entryIds[e]);
                 Put32(en, 8, 0x7FFFFFF0u + static_cast<uint32_t>(e));  // carried, never used
                 Put32(en, 12, 0x80000001u);
             }
             PutPointer(t, 0x14, entries);
-            PutPointer(t, 0x18, entries + kEntrySize * spec.entryIds.size());
+            PutPointer(t, 0x18, entries + kEntrySize * def.entryIds.size());
         }
         PutPointer(typeArray, 4 * i, t);
     }
@@ -463,12 +463,12 @@ std::vector<uint8_t> HostDatabases::Snapshot() const {
     return bytes;
 }
 
-std::vector<TerrainTypeSpec> StandardTerrain() {
+std::vector<TerrainTypeDef> StandardTerrain() {
     return {{'S', 0}, {'s', 0}, {'C', 2}, {'D', 2}, {'P', 2}, {'N', 2},
             {'h', 3}, {'M', 3}, {'K', 4}, {'r', 2}, {'f', 2}};
 }
 
-std::vector<UnitTypeSpec> StandardUnits() {
+std::vector<UnitTypeDef> StandardUnits() {
     return {{0x0101, 0, {0x0AAA}},
             {0x0202, 1, {}},
             {0x0303, 0x80, {0x0031, 0x0032, 0x0033}}};

@@ -92,13 +92,13 @@ std::vector<std::string> ImportedModules(const Library& lib);
 
 // Host-layout databases ------------------------------------------------------
 
-struct UnitTypeSpec {
+struct UnitTypeDef {
     uint16_t id;                     // the type's identity
     uint8_t isCity;                  // the byte at 0x132
     std::vector<uint16_t> entryIds;  // its entryList, in order
     bool nullEntryBegin = false;     // empty list given as a null begin pointer (end is junk)
 };
-struct TerrainTypeSpec {
+struct TerrainTypeDef {
     uint16_t code;
     int32_t category;
 };
@@ -108,7 +108,7 @@ struct TerrainTypeSpec {
 // arrays get a null begin and a junk end pointer unless asked otherwise.
 class HostDatabases {
 public:
-    HostDatabases(const std::vector<UnitTypeSpec>& units, const std::vector<TerrainTypeSpec>& terrain,
+    HostDatabases(const std::vector<UnitTypeDef>& units, const std::vector<TerrainTypeDef>& terrain,
                   bool nullTerrainBegin = true);
     const void* unitDatabase() const { return unitDatabase_; }
     const void* terrainDatabase() const { return terrainDatabase_; }
@@ -126,9 +126,9 @@ private:
 
 // The eleven codes the terrain database must know, with plain categories:
 // sea (S, s) category 0, every land code category 2.
-std::vector<TerrainTypeSpec> StandardTerrain();
+std::vector<TerrainTypeDef> StandardTerrain();
 // Three unit types: a non-city (junk around its isCity byte), and two city
 // types with entry lists of sizes 0 and 3.
-std::vector<UnitTypeSpec> StandardUnits();
+std::vector<UnitTypeDef> StandardUnits();
 
 }  // namespace hostkit

@@ -121,17 +121,17 @@ TEST(Exports, TheDllExportsExactlyTheSixteenNamesAndImportsOnlySystemDlls) {
 // --- SetDatabases on host memory --------------------------------------------
 
 TEST(SetDatabases, AnswersZeroOnlyWhenEveryRequiredCodeIsKnown) {
-    std::vector<TerrainTypeSpec> missingS = StandardTerrain();
+    std::vector<TerrainTypeDef> missingS = StandardTerrain();
     missingS.erase(missingS.begin() + 1);  // 's', the last code checked
-    std::vector<TerrainTypeSpec> shuffled = StandardTerrain();
+    std::vector<TerrainTypeDef> shuffled = StandardTerrain();
     std::reverse(shuffled.begin(), shuffled.end());
-    std::vector<TerrainTypeSpec> withExtras = {{'E', 0}, {'C', 7}};  // a duplicate C and the border code
-    for (const TerrainTypeSpec& t : StandardTerrain()) withExtras.push_back(t);
-    std::vector<TerrainTypeSpec> wideCode = StandardTerrain();
+    std::vector<TerrainTypeDef> withExtras = {{'E', 0}, {'C', 7}};  // a duplicate C and the border code
+    for (const TerrainTypeDef& t : StandardTerrain()) withExtras.push_back(t);
+    std::vector<TerrainTypeDef> wideCode = StandardTerrain();
     wideCode[2].code = 0x0143;  // 'C' plus a high byte is another code
     struct Case {
         const char* what;
-        std::vector<TerrainTypeSpec> terrain;
+        std::vector<TerrainTypeDef> terrain;
         bool nullBegin;
         int32_t expected;
     } cases[] = {
@@ -157,7 +157,7 @@ TEST(SetDatabases, ReplacesBothReferencesEvenWhenAnswering25) {
     HostMap map(40, 30);
     MakeStandardMap(*lib, map, 0, 0, nullptr);
     HostDatabases first({{0x1111, 1, {}}}, StandardTerrain());
-    std::vector<TerrainTypeSpec> noS = StandardTerrain();
+    std::vector<TerrainTypeDef> noS = StandardTerrain();
     noS.erase(noS.begin() + 1);
     HostDatabases second({{0x2222, 1, {}}}, noS);
     ASSERT_EQ(lib->x().SetDatabases(first.unitDatabase(), first.terrainDatabase()), 0);
@@ -390,7 +390,7 @@ TEST(Settlement, MakeUnitsAndMinesDeliversWellFormedRecordsAndTouchesNoHostData)
 TEST(Settlement, NothingIsMadeWithoutCityTypesOrCities) {
     struct Case {
         const char* what;
-        std::vector<UnitTypeSpec> units;
+        std::vector<UnitTypeDef> units;
         int32_t cityCount;
     } cases[] = {
         {"no unit type has its city flag", {{0x0101, 0, {1}}, {0x0102, 0, {}}}, 10},
@@ -493,13 +493,13 @@ public:
         lib_ = FreshLibrary(seed);
     }
     void BuildDatabases(const nlohmann::json& json) override {
-        std::vector<UnitTypeSpec> units;
+        std::vector<UnitTypeDef> units;
         for (const nlohmann::json& u : json.at("units")) {
-            UnitTypeSpec t{u.at("id").get<uint16_t>(), u.at("isCity").get<uint8_t>(), {}};
+            UnitTypeDef t{u.at("id").get<uint16_t>(), u.at("isCity").get<uint8_t>(), {}};
             for (const nlohmann::json& e : u.at("entries")) t.entryIds.push_back(e.get<uint16_t>());
             units.push_back(t);
         }
-        std::vector<TerrainTypeSpec> terrain;
+        std::vector<TerrainTypeDef> terrain;
         for (const nlohmann::json& t : json.at("terrain")) {
             const std::string code = t.at("code").get<std::string>();
             terrain.push_back({static_cast<uint16_t>(static_cast<unsigned char>(code.at(0))),

@@ -45,7 +45,7 @@ TEST(FindTerrainType, EmptyAndNullDatabasesFindNothing) {
 }
 
 TEST(HostDatabaseReader, ReadsCityTypesInOrderWithTheirEntries) {
-    std::vector<UnitTypeSpec> units = {
+    std::vector<UnitTypeDef> units = {
         {0x0101, 0, {0x0AAA}},               // not a city: 0xCC on both sides of its flag byte
         {0x0202, 1, {}},                     // a city type, empty list in place
         {0x0303, 0x80, {0x31, 0x32, 0x33}},  // any nonzero flag byte
