@@ -17,6 +17,11 @@
 
 #include <thread>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "HostKit.h"
 #include "support/VectorRunner.h"
 
@@ -386,6 +391,47 @@ TEST(Settlement, MakeUnitsAndMinesDeliversWellFormedRecordsAndTouchesNoHostData)
     EXPECT_EQ(lib->x().NumberOfCTFSpawns(), 5);
     EXPECT_EQ(lib->x().NumberOfKothRegionSquares(), 10);
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A count so large that its records cannot fit in memory: the allocation
+// fails inside the library, and the host must get control back with every
+// list whole, not an exception it cannot catch. The address space is capped
+// for the call so that the failure comes at once.
+TEST(Settlement, RunningOutOfMemoryEndsTheOperationWithoutHarmToTheHost) {
+    constexpr int32_t kWidth = 30, kHeight = 20;
+    std::unique_ptr<Library> lib = FreshLibrary(11);
+    HostMap map(kWidth, kHeight);
+    MakeStandardMap(*lib, map, 0, 0, nullptr);
+    HostDatabases db(StandardUnits(), StandardTerrain());
+    ASSERT_EQ(lib->x().SetDatabases(db.unitDatabase(), db.terrainDatabase()), 0);
+    const std::vector<PlayerRecord> players = Players({2, 2});
+
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    ASSERT_GT(pages, 0);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit capped = saved;
+    capped.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+    lib->x().MakeUnitsAndMines(map.grid(), kWidth, kHeight, 0, 0, 10, 20, 0, 50, 0, 2, players.data(), 0, 1, 0, 0,
+                               0, 0, 1, 0x7FFFFFFF, nullptr);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+
+    const int32_t squares = lib->x().NumberOfKothRegionSquares();
+    EXPECT_GT(lib->x().NumberOfUnits(), 0);
+    EXPECT_GT(squares, 0);
+    EXPECT_LT(squares, 0x7FFFFFFF);
+    std::vector<SquareRecord> region(static_cast<size_t>(squares));
+    lib->x().FetchKothRegion(region.data());
+    for (const SquareRecord& r : {region.front(), region.back()}) {
+        EXPECT_TRUE(r.x >= 0 && r.x < kWidth && r.y >= 0 && r.y < kHeight) << r.x << "," << r.y;
+    }
+}
+#endif
 
 TEST(Settlement, NothingIsMadeWithoutCityTypesOrCities) {
     struct Case {
