@@ -117,18 +117,26 @@ void HandOutPassByPass(const PositionArgs& a, const PlayerRecord* players, UnitR
     for (int32_t p = 0; p < a.playerCount; ++p) {
         if (TakesPart(players[p]) && players[p].cityQuota > 0) active.push_back(p);
     }
+    // Both drivers hand every record over without an owner, so this is
+    // cityCount; counting keeps the picks bounded whatever the records hold.
+    int64_t unowned = 0;
+    for (int32_t i = 0; i < a.cityCount; ++i) unowned += records[i].owner == kNoOwner;
+    if (unowned == 0) return;
     int64_t given = 0;
     for (int64_t r = 0; !active.empty(); ++r) {
         size_t kept = 0;
         for (const int32_t p : active) {
             int32_t pick;
+            // Bound: a pick starts only while a record is left without an
+            // owner, so each draw of Random(cityCount) finds one with a chance
+            // of at least 1 / cityCount; each preset leaves its set when drawn.
             do {
                 pick = presetSet.empty() ? static_cast<int32_t>(Draw(a.cityCount))
                                          : presetSet.TakeAt(Draw(presetSet.size()));
             } while (records[pick].owner != kNoOwner);
             if (r == 0) MakeFirstCity(records[pick], p, flagFirstCities, keepSize);
             else records[pick].owner = p;
-            if (++given == a.cityCount) return;
+            if (++given == unowned) return;
             if (players[p].cityQuota > r + 1) active[kept++] = p;
         }
         active.resize(kept);
@@ -162,6 +170,13 @@ void MarkCities(const PositionArgs& a, UnitRecord* records) {
     if (!a.markCities || a.cityCount <= 0) return;
     int64_t k = a.markCount;
     if (a.markCount == 0 || a.markCount > a.cityCount) k = int64_t{Draw(a.cityCount)} + 1;
+    // Both drivers hand every record over unmarked, so k is at most the
+    // unmarked records; the limit keeps the loop bounded whatever they hold.
+    int64_t unmarked = 0;
+    for (int32_t i = 0; i < a.cityCount; ++i) unmarked += records[i].marked == 0;
+    if (k > unmarked) k = unmarked;
+    // Bound: k <= the unmarked records, so each draw finds one of those left
+    // with a chance of at least 1 / cityCount.
     for (int64_t marked = 0; marked < k;) {
         UnitRecord& r = records[Draw(a.cityCount)];
         if (r.marked == 0) {

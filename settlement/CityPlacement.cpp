@@ -115,6 +115,9 @@ int32_t PlaceCities(const MapView& map, const PlacementArgs& args, const std::ve
     const int64_t spread = SizeSpread(args.citySize, args.citySizeSpread);
     int32_t placed = 0;
     int32_t failures = 0;
+    // Bound: an attempt places a city (one per square at most, the spacing
+    // test sees to that), counts a failure (10000 at most), or is abandoned,
+    // which only a water square's direction draw does, with a chance of 1/9.
     while (placed < args.cityCount && failures < kPlacementFailureLimit) {
         progress.Value(PlacementProgress(placed, args.cityCount));
 

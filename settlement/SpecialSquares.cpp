@@ -42,6 +42,8 @@ void MakeCtfSpawns(const MapView& map, int32_t spawnCount, const CitySquares& ci
                    std::vector<SquareRecord>& spawns) {
     int32_t made = 0;
     int32_t missesInARow = 0;
+    // Bound: every draw either makes a spawn (spawnCount at most) or misses,
+    // and kSpawnRedrawLimit misses in a row end the spawns.
     while (made < spawnCount) {
         const SquareRecord s = DrawRandomSquare(map);
         if (cities.Has(s.x, s.y)) {

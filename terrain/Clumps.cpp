@@ -43,6 +43,9 @@ void GrowClumps(const MapView& map, int32_t amount) {
     const int32_t width = map.width;
     const int32_t height = map.height;
     int32_t failures = 0;
+    // Bound: a walk that writes nothing counts a failure (20000 at most); one
+    // that writes uses up the amount, one unit per square, and writes only
+    // over plain land, which it leaves as `f`.
     while (amount != 0 && failures < kMaxFailures) {
         int32_t x = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(width)));
         int32_t y = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(height)));

@@ -105,6 +105,8 @@ void RaiseLand(const MapView& map, RaisedAmounts amounts, StampRadii radii, cons
     const int64_t total = amounts.Total();
     RaisedAmounts left = amounts;
     int32_t failures = 0;
+    // Bound: an attempt either counts a failure (1000 at most) or writes at
+    // least its centre, using up one unit of the (finite) amounts.
     while ((left.peaks != 0 || left.mountains != 0 || left.hills != 0) && failures < kMaxFailures) {
         const int64_t placed = total - left.hills - left.peaks - left.mountains;
         progress.Value(static_cast<int32_t>(placed * 1000 / total));

@@ -14,6 +14,14 @@
 // times; a land mass gives up after 50 such walks. Everything here wraps both
 // ways, whatever the map's own wrapping: a coordinate is taken modulo the
 // map's size, so even maps 1 or 2 squares wide are never left.
+//
+// Speed: these two stages draw most of a map's random numbers, so their loops
+// draw through a WordStream (between progress reports) and do little else.
+// The coast of a new land square is written without a branch per neighbour:
+// the stream looks ahead at the 24 words the neighbours could draw, each
+// neighbour that is not land takes the next of them, and the ones that are
+// land are rewritten with their own code. The land-mass count, which is fixed
+// while the budget is apportioned, is reduced with a precomputed reciprocal.
 #include "terrain/LandMasses.h"
 
 #include <cmath>
@@ -27,24 +35,126 @@ namespace {
 // Filling constants.
 constexpr int32_t kBlockSide = 5;           // block squares from (cx, cy) to (cx + 4, cy + 4)
 constexpr int32_t kCoastRadius = 2;         // a new land square's 5 x 5 neighbourhood becomes coast
+constexpr int32_t kCoastSide = 2 * kCoastRadius + 1;
+constexpr int kCoastDraws = kCoastSide * kCoastSide - 1;  // neighbours that may draw: 24
 constexpr uint32_t kCentreStepSizes = 5;    // the centre moves 0..4 squares per axis
 constexpr int32_t kHitsPerAttempt = 50;     // centre found on land this often ends a walk
 constexpr int32_t kAttemptsPerMass = 50;    // walks before a land mass is left unfinished
 constexpr int32_t kProgressSteps = 1000;    // about this many progress values per stage
+constexpr int32_t kSmallMap = 5;            // below this many squares across, one step can wrap twice
 
-// Brings v into 0 .. size - 1 by whole sizes. v lies within a few squares of
-// the map, so the loops run once at most except on maps narrower than that.
+// Brings v into 0 .. size - 1 by whole sizes (for the maps smaller than the
+// 5 x 5 block, where v can lie more than one size off the map).
 inline int32_t WrapInto(int64_t v, int32_t size) {
     while (v < 0) v += size;
     while (v >= size) v -= size;
     return static_cast<int32_t>(v);
 }
 
+// c + d brought into the map, for 0 <= c < size and |d| <= 4. In unsigned
+// arithmetic, so that no sum can overflow; one size is enough from 5 squares
+// across, and the few smaller maps go through WrapInto.
+inline int32_t WrapStep(int32_t c, int32_t d, int32_t size) {
+    uint32_t v = static_cast<uint32_t>(c) + static_cast<uint32_t>(d);
+    if (v >= static_cast<uint32_t>(size)) {
+        if (size < kSmallMap) return WrapInto(int64_t{c} + d, size);
+        v = d < 0 ? v + static_cast<uint32_t>(size) : v - static_cast<uint32_t>(size);
+    }
+    return static_cast<int32_t>(v);
+}
+
 // Sign then size of one axis of the centre's step: -4 .. +4.
-inline int32_t DrawCentreStep(RandomSource& rng) {
-    const bool positive = rng.Random(2) != 0;
-    const int32_t size = static_cast<int32_t>(rng.Random(kCentreStepSizes));
+inline int32_t DrawCentreStep(WordStream& words) {
+    const bool positive = (words.NextWord() & 1u) != 0;  // Random(2) != 0
+    const int32_t size = static_cast<int32_t>(words.Random(kCentreStepSizes));
     return positive ? size : -size;
+}
+
+// The coast of the new land square whose neighbours in column px - 2 + i
+// (wrapped) are column[i][row(j)], j for the rows py - 2 .. py + 2: column by
+// column, each column from the smallest row, skipping the square itself.
+// A neighbour that is land keeps its code and draws nothing; any other draws
+// r = Random(100) and becomes coast unless it lies on the outer ring and r is
+// below keepOuterBelow. The neighbours' draws are the next words of the
+// stream in this order, so each neighbour reads the word at the count of
+// non-land neighbours before it; the count is then taken from the stream.
+template <typename Row>
+inline void WriteCoast(TerrainCode* const column[kCoastSide], Row row, WordStream& words, int32_t keepOuterBelow) {
+    words.Reserve(kCoastDraws);
+    int taken = 0;
+#pragma GCC unroll 5
+    for (int i = 0; i < kCoastSide; ++i) {
+#pragma GCC unroll 5
+        for (int j = 0; j < kCoastSide; ++j) {
+            if (i == kCoastRadius && j == kCoastRadius) continue;
+            TerrainCode& near = column[i][row(j)];
+            const uint32_t c = near;
+            const uint32_t sea = c != code::kLand ? 1u : 0u;
+            const bool outer = i == 0 || i == kCoastSide - 1 || j == 0 || j == kCoastSide - 1;
+            uint32_t keep = 0;
+            if (outer) keep = static_cast<int32_t>(words.Peek(taken) % 100u) < keepOuterBelow ? 1u : 0u;
+            // Bit arithmetic rather than a branch: whether a neighbour is sea
+            // and what it draws are random, so a branch would miss often.
+            const uint32_t toCoast = 0u - (sea & (keep ^ 1u));  // all ones: write the coast code
+            near = static_cast<TerrainCode>(c ^ ((c ^ code::kCoast) & toCoast));
+            taken += static_cast<int>(sea);
+        }
+    }
+    words.Skip(taken);
+}
+
+// The coast around a new land square (px, py), wrapped both ways.
+inline void CoastAround(TerrainGrid grid, int32_t px, int32_t py, int32_t width, int32_t height,
+                        WordStream& words, int32_t keepOuterBelow) {
+    TerrainCode* column[kCoastSide];
+    for (int i = 0; i < kCoastSide; ++i) column[i] = grid[WrapStep(px, i - kCoastRadius, width)];
+    if (py >= kCoastRadius && py < height - kCoastRadius) {
+        // Rows py - 2 .. py + 2 lie on the map: fixed offsets from py.
+        for (TerrainCode*& c : column) c += py - kCoastRadius;
+        WriteCoast(column, [](int j) { return j; }, words, keepOuterBelow);
+        return;
+    }
+    int32_t rows[kCoastSide];
+    for (int j = 0; j < kCoastSide; ++j) rows[j] = WrapStep(py, j - kCoastRadius, height);
+    WriteCoast(column, [&rows](int j) { return rows[j]; }, words, keepOuterBelow);
+}
+
+// The working values of one land mass's growth.
+struct Growth {
+    TerrainGrid grid;
+    int32_t width;
+    int32_t height;
+    int32_t placeBelow;      // a block square becomes land when Random(100) is below this
+    int32_t keepOuterBelow;  // an outer-ring neighbour stays sea when Random(100) is below this
+    int32_t remaining;       // squares of the budget still to place
+    int32_t landSquares;     // squares written as land so far, all land masses
+};
+
+// One block at the centre (cx, cy): block square (a, b) is (cx + a, cy + b)
+// when kByColumn, else (cx + b, cy + a), a outer and b inner; each draws
+// while squares remain to be placed.
+template <bool kByColumn>
+inline void PlaceBlock(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
+    int32_t xs[kBlockSide];
+    int32_t ys[kBlockSide];
+    for (int i = 0; i < kBlockSide; ++i) {
+        xs[i] = WrapStep(cx, i, g.width);
+        ys[i] = WrapStep(cy, i, g.height);
+    }
+    for (int a = 0; a < kBlockSide; ++a) {
+        for (int b = 0; b < kBlockSide; ++b) {
+            if (g.remaining == 0) return;  // the rest of the block draws nothing
+            const int32_t r = static_cast<int32_t>(words.Random(100));
+            const int32_t px = kByColumn ? xs[a] : xs[b];
+            const int32_t py = kByColumn ? ys[b] : ys[a];
+            TerrainCode& square = g.grid[px][py];
+            if (r >= g.placeBelow || square == code::kLand) continue;
+            square = code::kLand;
+            ++g.landSquares;
+            CoastAround(g.grid, px, py, g.width, g.height, words, g.keepOuterBelow);
+            --g.remaining;
+        }
+    }
 }
 
 }  // namespace
@@ -72,79 +182,59 @@ int32_t ProgressInterval(int32_t landBudget) {
 void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int32_t>& massBudget,
                    const Progress& progress) {
     RandomSource& rng = LibraryRandom();
-    const uint32_t count = static_cast<uint32_t>(massBudget.size());
+    const FixedRange count(static_cast<uint32_t>(massBudget.size()));
     int32_t* budget = massBudget.data();
     int32_t counter = 0;
-    int32_t untilReport = 0;  // squares left before the next progress value
-    for (int32_t i = 0; i < landBudget; ++i) {
-        if (untilReport == 0) {
-            progress.Value(counter++);
-            untilReport = progressInterval;
-        }
-        --untilReport;
-        ++budget[rng.Random(count)];
+    // A progress value before every progressInterval-th square, then that
+    // many squares (or what is left) drawn in one stream.
+    for (int32_t i = 0; i < landBudget;) {
+        progress.Value(counter++);
+        const int32_t run = landBudget - i < progressInterval ? landBudget - i : progressInterval;
+        WordStream words(rng);
+        for (int32_t k = 0; k < run; ++k) ++budget[words.Random(count)];
+        i += run;
     }
 }
 
 int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
                        int32_t progressInterval, const Progress& progress) {
     RandomSource& rng = LibraryRandom();
-    const int32_t width = map.width;
-    const int32_t height = map.height;
-    TerrainGrid grid = map.grid;
-    const int32_t placeBelow = 100 - fragmentation / 4;     // a block square becomes land
-    const int32_t keepOuterBelow = fragmentation / 2 + 45;  // an outer-ring neighbour stays sea
+    Growth g{map.grid, map.width, map.height, 100 - fragmentation / 4, fragmentation / 2 + 45, 0, 0};
+    const FixedRange widthRange(static_cast<uint32_t>(map.width));
+    const FixedRange heightRange(static_cast<uint32_t>(map.height));
 
-    int32_t landSquares = 0;
     int32_t counter = 0;
     const int32_t massCount = static_cast<int32_t>(massBudget.size());
+    int32_t untilReport = 0;  // land masses before the next progress value
     for (int32_t k = 0; k < massCount; ++k) {
-        int32_t remaining = massBudget[static_cast<size_t>(k)];
-        int32_t cx = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(width)));
-        int32_t cy = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(height)));
-        if (k % progressInterval == 0) progress.Value(counter++);
+        g.remaining = massBudget[static_cast<size_t>(k)];
+        int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
+        int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
+        if (untilReport == 0) {  // k is a multiple of progressInterval
+            progress.Value(counter++);
+            untilReport = progressInterval;
+        }
+        --untilReport;
 
-        for (int32_t attempts = 0; attempts < kAttemptsPerMass && remaining > 0; ++attempts) {
+        WordStream words(rng);
+        for (int32_t attempts = 0; attempts < kAttemptsPerMass && g.remaining > 0; ++attempts) {
             int32_t hits = 0;
             while (hits < kHitsPerAttempt) {
-                if (grid[cx][cy] == code::kLand) ++hits;
-                const bool byColumn = rng.Random(2) != 0;  // block scanned column by column
-                for (int32_t a = 0; a < kBlockSide; ++a) {
-                    for (int32_t b = 0; b < kBlockSide; ++b) {
-                        if (remaining == 0) continue;
-                        if (static_cast<int32_t>(rng.Random(100)) >= placeBelow) continue;
-                        const int32_t px = WrapInto(static_cast<int64_t>(cx) + (byColumn ? a : b), width);
-                        const int32_t py = WrapInto(static_cast<int64_t>(cy) + (byColumn ? b : a), height);
-                        TerrainCode& square = grid[px][py];
-                        if (square == code::kLand) continue;
-                        square = code::kLand;
-                        ++landSquares;
-                        for (int32_t dx = -kCoastRadius; dx <= kCoastRadius; ++dx) {
-                            TerrainCode* column = grid[WrapInto(static_cast<int64_t>(px) + dx, width)];
-                            const bool outerX = dx == -kCoastRadius || dx == kCoastRadius;
-                            for (int32_t dy = -kCoastRadius; dy <= kCoastRadius; ++dy) {
-                                if (dx == 0 && dy == 0) continue;
-                                TerrainCode& near = column[WrapInto(static_cast<int64_t>(py) + dy, height)];
-                                if (near == code::kLand) continue;
-                                const int32_t r = static_cast<int32_t>(rng.Random(100));
-                                const bool outer = outerX || dy == -kCoastRadius || dy == kCoastRadius;
-                                // Written as a select: the draw decides at random, so a branch
-                                // here would be mispredicted half the time.
-                                near = (outer && r < keepOuterBelow) ? near : code::kCoast;
-                            }
-                        }
-                        --remaining;
-                    }
+                hits += g.grid[cx][cy] == code::kLand ? 1 : 0;
+                if ((words.NextWord() & 1u) != 0) {  // Random(2): the block scanned column by column
+                    PlaceBlock<true>(g, cx, cy, words);
+                } else {
+                    PlaceBlock<false>(g, cx, cy, words);
                 }
-                const int32_t stepX = DrawCentreStep(rng);
-                const int32_t stepY = DrawCentreStep(rng);
-                cx = WrapInto(static_cast<int64_t>(cx) + stepX, width);
-                cy = WrapInto(static_cast<int64_t>(cy) + stepY, height);
-                if (remaining == 0) break;
+                const int32_t stepX = DrawCentreStep(words);
+                const int32_t stepY = DrawCentreStep(words);
+                cx = WrapStep(cx, stepX, g.width);
+                cy = WrapStep(cy, stepY, g.height);
+                if (g.remaining == 0) break;
             }
         }
     }
-    return landSquares;
+    return g.landSquares;
 }
 
 }  // namespace tarnvale

@@ -64,6 +64,9 @@ void LayTrails(const MapView& map, int32_t amount, int32_t secondCodeChance) {
     const int32_t width = map.width;
     const int32_t height = map.height;
     int32_t failures = 0;
+    // Bound: a trail that lays nothing counts a failure (20000 at most); one
+    // that lays uses up the amount, one unit per square, and each square it
+    // lays becomes a trail square, which stops every later step onto it.
     while (amount > 0 && failures < kMaxFailures) {
         int32_t x = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(width)));
         int32_t y = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(height)));
