@@ -12,7 +12,8 @@
 // a time with SSE2 where the target has it; each block is tempered in the same
 // pass into a buffer of finished words, so a draw is one load from that buffer.
 // Random(n) is inline, so a constant n compiles to a multiplication; for an n
-// that is fixed across a loop, FixedRange precomputes a reciprocal.
+// that is fixed across a loop, FixedRange precomputes a reciprocal, and
+// ChanceBelow decides "Random(n) < k" with one multiplication.
 //
 // Hot loops can draw through a WordStream, which keeps the read position in a
 // local variable (a register) instead of the shared object, and which can look
@@ -45,6 +46,25 @@ private:
     uint32_t multiplier_;  // floor(2^32 * (2^l - n) / n) + 1, l = ceil(log2 n)
     uint32_t shift1_;      // min(l, 1)
     uint32_t shift2_;      // max(l - 1, 0)
+};
+
+// Whether Random(n) would give a result below `below`, decided from the word
+// by one multiplication, for an n and a bound that stay the same over many
+// draws. With f = (floor(2^64 / n) + 1) * word mod 2^64, word % n is the high
+// half of f * n for every 32-bit word (the direct computation of remainders),
+// and it grows with f; so word % n < below exactly when f is below
+// ceil(below * 2^64 / n).
+class ChanceBelow {
+public:
+    // n >= 2 and not a power of two (so n does not divide 2^64).
+    ChanceBelow(uint32_t n, int64_t below);
+
+    inline bool Test(uint32_t word) const { return (multiplier_ * word < threshold_) | always_; }
+
+private:
+    uint64_t multiplier_;  // floor(2^64 / n) + 1
+    uint64_t threshold_;   // ceil(below * 2^64 / n) for 0 < below < n; 0 for below <= 0
+    bool always_;          // below >= n: every word
 };
 
 class WordStream;

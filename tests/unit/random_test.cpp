@@ -108,6 +108,28 @@ TEST(FixedRange, EqualsRemainderForEveryKindOfDivisor) {
     }
 }
 
+TEST(ChanceBelow, EqualsComparingTheRemainder) {
+    std::mt19937 gen(2u);
+    for (const uint32_t n : {3u, 5u, 6u, 7u, 10u, 100u, 101u, 1000u, 65531u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu}) {
+        std::vector<int64_t> bounds{-5, -1, 0, 1, 2, int64_t{n} / 2, int64_t{n} - 1, int64_t{n}, int64_t{n} + 7};
+        for (int i = 0; i < 8; ++i) bounds.push_back(static_cast<int64_t>(gen() % n));
+        for (const int64_t below : bounds) {
+            const ChanceBelow chance(n, below);
+            std::vector<uint32_t> words{0u, 1u, n - 1, n, n + 1, 0xFFFFFFFFu, 0xFFFFFFFFu / n * n, 0xFFFFFFFFu / n * n - 1};
+            if (below > 0 && below < int64_t{n}) {
+                for (const uint32_t m : {0u, n, 0xFFFFFFFFu / n * n - n}) {
+                    words.push_back(m + static_cast<uint32_t>(below) - 1);  // just below the bound
+                    words.push_back(m + static_cast<uint32_t>(below));      // at the bound
+                }
+            }
+            for (int k = 0; k < 200; ++k) words.push_back(static_cast<uint32_t>(gen()));
+            for (const uint32_t w : words) {
+                ASSERT_EQ(chance.Test(w), static_cast<int64_t>(w % n) < below) << w << " % " << n << " < " << below;
+            }
+        }
+    }
+}
+
 TEST(FixedRange, DrawsLikeRandom) {
     RandomSource a, b;
     a.SeedAtFirstDraw(4u);
