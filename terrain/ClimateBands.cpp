@@ -20,12 +20,20 @@ namespace {
 constexpr int32_t kBaseRamp = 80;  // ramp of a band at temperature 50
 
 // One band row: every plain-land square draws and changes below the limit.
-inline void LayBandRow(RandomSource& rng, const MapView& map, int32_t y, int32_t limit, TerrainCode into) {
+// Without a branch per square (whether a square is land, and its draw, are
+// random): each square looks at the next word, and only a land square takes
+// it; every square is written back, most with its own code.
+inline void LayBandRow(WordStream& words, const MapView& map, int32_t y, int32_t limit, TerrainCode into) {
     if (y < 0 || y >= map.height) return;  // a band row always lies on the map for settings in 0..100
+    const ChanceBelow changes(100, limit);  // Random(100) < limit
     for (int32_t x = 0; x < map.width; ++x) {
         TerrainCode& square = map.grid[x][y];
-        if (square != code::kLand) continue;
-        if (static_cast<int32_t>(rng.Random(100)) < limit) square = into;
+        const uint32_t c = square;
+        const uint32_t land = c == code::kLand ? 1u : 0u;
+        words.Reserve(1);
+        const uint32_t change = land & (changes.Test(words.Peek(0)) ? 1u : 0u);
+        square = static_cast<TerrainCode>(c ^ ((c ^ into) & (0u - change)));
+        words.Skip(static_cast<int>(land));
     }
 }
 
@@ -52,7 +60,7 @@ int32_t BandLimit(int32_t base, int32_t ramp, int32_t distance, int32_t size) {
 }
 
 void LayClimateBands(const MapView& map, const ClimateValues& climate) {
-    RandomSource& rng = LibraryRandom();
+    WordStream rng(LibraryRandom());
     const int32_t height = map.height;
     const int32_t depth = climate.coldDepth;
     if (depth > 0) {

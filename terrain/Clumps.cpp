@@ -39,7 +39,7 @@ int32_t ClumpAmount(int32_t temperature, int32_t wetness, int32_t landSquareCoun
 }
 
 void GrowClumps(const MapView& map, int32_t amount) {
-    RandomSource& rng = LibraryRandom();
+    WordStream rng(LibraryRandom());  // no progress report in this pass
     const int32_t width = map.width;
     const int32_t height = map.height;
     int32_t failures = 0;

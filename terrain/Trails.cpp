@@ -39,7 +39,7 @@ inline bool StopsTrail(TerrainCode c) {
 }
 
 // +1 when a coin toss is nonzero, else -1.
-inline int32_t DrawSide(RandomSource& rng) { return rng.Random(2) != 0 ? +1 : -1; }
+inline int32_t DrawSide(WordStream& rng) { return rng.Random(2) != 0 ? +1 : -1; }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ int32_t SecondCodeChance(int32_t temperature, int32_t wetness) {
 }
 
 void LayTrails(const MapView& map, int32_t amount, int32_t secondCodeChance) {
-    RandomSource& rng = LibraryRandom();
+    WordStream rng(LibraryRandom());  // no progress report in this pass
     const int32_t width = map.width;
     const int32_t height = map.height;
     int32_t failures = 0;
