@@ -3,12 +3,17 @@
 # build needs and is missing (and nothing that is already there), then
 # configures, builds and runs the tests of the three presets: native,
 # linux-x86 (libtarnvale.so and its 32-bit tests) and windows-x86
-# (Tarnvale.dll and its test host, run under wine). Fails on the first failure.
+# (Tarnvale.dll and its test host, run under wine), then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer (native-asan, linux-x86-asan),
+# and finally builds the fuzz targets (native-fuzz) and fuzzes each of them for
+# a minute. Fails on the first failure.
 #
 #   bash scripts/check.sh            from the repository root
 #
 # Environment: TARNVALE_JOBS (parallel build jobs, default 2),
-# TARNVALE_PRESETS (default "native linux-x86 windows-x86").
+# TARNVALE_PRESETS (default "native linux-x86 windows-x86 native-asan
+# linux-x86-asan"), TARNVALE_FUZZ_SECONDS (seconds per fuzz target, default
+# 60; 0 skips fuzzing).
 set -euo pipefail
 
 # Debian packages the build and the tests need; add to this list, in one
@@ -29,11 +34,16 @@ PACKAGES=(
   libpng-dev
   binutils                    # nm, for the export check of libtarnvale.so
   util-linux                  # flock, for the wine prefix
+  lib32asan8                  # the sanitizer runtimes of the linux-x86-asan preset
+  lib32ubsan1
+  clang                       # the fuzz targets (native-fuzz preset): libFuzzer
+  libclang-rt-14-dev          # and clang's sanitizer runtimes
 )
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${TARNVALE_JOBS:-2}"
-read -r -a PRESETS <<<"${TARNVALE_PRESETS:-native linux-x86 windows-x86}"
+read -r -a PRESETS <<<"${TARNVALE_PRESETS:-native linux-x86 windows-x86 native-asan linux-x86-asan}"
+FUZZ_SECONDS="${TARNVALE_FUZZ_SECONDS:-60}"
 
 log() { printf '\n== %s\n' "$*"; }
 
@@ -94,4 +104,11 @@ for preset in "${PRESETS[@]}"; do
   log "preset $preset: test"
   ctest --preset "$preset" --parallel "$JOBS"
 done
+if [ "$FUZZ_SECONDS" != 0 ]; then
+  log "preset native-fuzz: configure and build"
+  cmake --preset native-fuzz
+  cmake --build --preset native-fuzz --parallel "$JOBS"
+  log "fuzzing, $FUZZ_SECONDS s per target"
+  bash fuzz/run.sh -t "$FUZZ_SECONDS"
+fi
 log "all presets built and passed"
