@@ -178,6 +178,7 @@ double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<v
     using Clock = std::chrono::steady_clock;
     double opSeconds = 0;
     double floorSeconds = 0;
+    double sharedSeconds = 0;
     uint64_t draws = 0;
     size_t peak = 0;
     int64_t runs = 0;
@@ -192,16 +193,22 @@ double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<v
         const size_t opPeak = HeapPeak() - before;
         const uint64_t drawn = LibraryRandom().wordsDrawn();
 
-        // The floor: the same number of raw words from the same generator.
+        // The floor: the same number of raw words from the same generator,
+        // through a stream and through the shared object's NextWord.
         LibraryRandom().SeedAtFirstDraw(seed);
         const Clock::time_point f0 = Clock::now();
         benchmark::DoNotOptimize(DrawRawWords(drawn));
         const Clock::time_point f1 = Clock::now();
+        LibraryRandom().SeedAtFirstDraw(seed);
+        const Clock::time_point s0 = Clock::now();
+        benchmark::DoNotOptimize(DrawSharedWords(drawn));
+        const Clock::time_point s1 = Clock::now();
 
         const double seconds = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(seconds);
         opSeconds += seconds;
         floorSeconds += std::chrono::duration<double>(f1 - f0).count();
+        sharedSeconds += std::chrono::duration<double>(s1 - s0).count();
         draws += drawn;
         if (opPeak > peak) peak = opPeak;
         ++runs;
@@ -209,7 +216,10 @@ double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<v
     if (runs == 0) return 0.0;
     state.counters["draws"] = static_cast<double>(draws) / static_cast<double>(runs);
     state.counters["floor_ms"] = floorSeconds * 1000.0 / static_cast<double>(runs);
-    if (draws > 0) state.counters["x_floor"] = opSeconds / floorSeconds;
+    if (draws > 0) {
+        state.counters["x_floor"] = opSeconds / floorSeconds;
+        state.counters["x_shared"] = opSeconds / sharedSeconds;
+    }
     state.counters["peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     if (options.squares > 0) {
         const double squares = static_cast<double>(options.squares);

@@ -81,8 +81,9 @@ struct MeasureOptions {
 // Runs `op` once per iteration, `setup` untimed before it, with the library's
 // generator seeded with `seed` at its first draw; times the op, then the raw
 // floor for the words it drew. Sets the iteration time (use UseManualTime)
-// and the counters draws, floor_ms, x_floor, peak_MiB and (with squares)
-// B_per_sq and, with a baseline, work_B_per_sq.
+// and the counters draws, floor_ms, x_floor (op time / floor), x_shared (op
+// time / the same words through the shared object's NextWord), peak_MiB and
+// (with squares) B_per_sq and, with a baseline, work_B_per_sq.
 // Returns the mean time of one run of the op, in seconds (0 without runs).
 double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<void()>& setup,
                  const std::function<void()>& op, const MeasureOptions& options);

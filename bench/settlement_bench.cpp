@@ -167,9 +167,8 @@ void DefineLandMasses(benchmark::State& state) {
     std::unique_ptr<LandMassTable> table;
     std::unique_ptr<LandMassGrid> grid;
     size_t landMasses = 0;
-    MeasureOptions options;
+    MeasureOptions options;  // the land-mass grid is made before the timed call
     options.squares = map.squares();
-    options.baselineBytes = 2 * map.squares();
     const double seconds = RunMeasured(
         state, kSeed,
         [&] {

@@ -72,9 +72,12 @@ FixedRange::FixedRange(uint32_t n) : n_(n), multiplier_(1), shift1_(0), shift2_(
     shift2_ = l - 1;
 }
 
-ChanceBelow::ChanceBelow(uint32_t n, int64_t below)
-    : multiplier_(UINT64_MAX / n + 1), threshold_(0), always_(below >= static_cast<int64_t>(n)) {
-    if (below <= 0 || always_) return;
+ChanceBelow::ChanceBelow(uint32_t n, int64_t below) : multiplier_(UINT64_MAX / n + 1), threshold_(0) {
+    if (below <= 0) return;
+    if (below >= static_cast<int64_t>(n)) {
+        threshold_ = UINT64_MAX;
+        return;
+    }
     // 2^64 = n * q + r with 0 < r < n; below * 2^64 / n = below * q + below * r / n.
     const uint64_t q = UINT64_MAX / n;
     const uint64_t r = UINT64_MAX % n + 1;

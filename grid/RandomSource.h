@@ -53,18 +53,19 @@ private:
 // draws. With f = (floor(2^64 / n) + 1) * word mod 2^64, word % n is the high
 // half of f * n for every 32-bit word (the direct computation of remainders),
 // and it grows with f; so word % n < below exactly when f is below
-// ceil(below * 2^64 / n).
+// ceil(below * 2^64 / n). f is (word % n) * 2^64 / n plus at most word, so it
+// never reaches 2^64 - 1, which thus serves as the bound that every word is
+// below.
 class ChanceBelow {
 public:
     // n >= 2 and not a power of two (so n does not divide 2^64).
     ChanceBelow(uint32_t n, int64_t below);
 
-    inline bool Test(uint32_t word) const { return (multiplier_ * word < threshold_) | always_; }
+    inline bool Test(uint32_t word) const { return multiplier_ * word < threshold_; }
 
 private:
     uint64_t multiplier_;  // floor(2^64 / n) + 1
-    uint64_t threshold_;   // ceil(below * 2^64 / n) for 0 < below < n; 0 for below <= 0
-    bool always_;          // below >= n: every word
+    uint64_t threshold_;   // ceil(below * 2^64 / n); 0 when below <= 0, 2^64 - 1 when below >= n
 };
 
 class WordStream;

@@ -187,7 +187,11 @@ inline void WriteCoastVector(TerrainCode* const column[kCoastSide], WordStream& 
 inline void CoastAround(TerrainGrid grid, int32_t px, int32_t py, int32_t width, int32_t height,
                         WordStream& words, const ChanceBelow& keepOuter) {
     TerrainCode* column[kCoastSide];
-    for (int i = 0; i < kCoastSide; ++i) column[i] = grid[WrapStep(px, i - kCoastRadius, width)];
+    if (px >= kCoastRadius && px < width - kCoastRadius) {
+        for (int i = 0; i < kCoastSide; ++i) column[i] = grid[px - kCoastRadius + i];
+    } else {
+        for (int i = 0; i < kCoastSide; ++i) column[i] = grid[WrapStep(px, i - kCoastRadius, width)];
+    }
     if (py >= kCoastRadius && py < height - kCoastRadius) {
         // Rows py - 2 .. py + 2 lie on the map: fixed offsets from py.
         for (TerrainCode*& c : column) c += py - kCoastRadius;
