@@ -7,11 +7,12 @@
 // After every call: a map of a size the operation must refuse is not touched
 // (no memory is even allocated), nothing is reported, nothing is drawn and
 // the resources list is as it was; any other map holds a generator code on
-// every square, `E` all along each edge that does not wrap, and the resources
-// list kept its records and gained only records on the map (off the border
-// lines), with values 150..250, as many as the level asks; the progress log
-// has one title, first, and the steps in the order of the stages. A replay
-// with the progress table switched gives the same maps and resources.
+// every square (only `S` and `E` when no land is asked for), `E` all along
+// each edge that does not wrap, and the resources list kept its records and
+// gained only records on the map (off the border lines), with values
+// 150..250, as many as the level asks; the progress log has one title, first,
+// and the steps in the order of the stages. A replay with the progress table
+// switched gives the same maps and resources.
 #include "FuzzKit.h"
 #include "boundary/WorldBuild.h"
 
@@ -70,6 +71,11 @@ void CheckProgress(const MakeMapArgs& a) {
 
 void CheckMap(const MakeMapArgs& a, HostGrid& grid) {
     for (TerrainCode c : grid.cells()) FUZZ_CHECK(IsGeneratorCode(c), "every square holds a generator code");
+    if (!FlagSet(a.randomLand) && Clamped(a.waterPercent) == 100) {
+        for (TerrainCode c : grid.cells()) {
+            FUZZ_CHECK(c == code::kSea || c == code::kBorder, "no land asked for: open sea and border only");
+        }
+    }
     if (!FlagSet(a.wrapY)) {
         for (int32_t x = 0; x < a.width; ++x) {
             FUZZ_CHECK(grid.At(x, 0) == code::kBorder && grid.At(x, a.height - 1) == code::kBorder,

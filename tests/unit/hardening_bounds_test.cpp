@@ -1,5 +1,5 @@
-// Loops that draw until they find something must end on every input: each of
-// these cases ran without end (or for hours) before its bound.
+// Loops that go on until they find something must end on every input: each
+// of these cases looped without end, or for minutes on end, before its bound.
 #include <gtest/gtest.h>
 
 #include <vector>
