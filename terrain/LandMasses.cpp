@@ -17,18 +17,17 @@
 //
 // Speed: these two stages draw most of a map's random numbers, so their loops
 // draw through a WordStream (between progress reports) and do little else.
-// The coast of a new land square is written without a branch per neighbour:
-// the stream looks ahead at the 24 words the neighbours could draw, each
-// neighbour that is not land takes the next of them, and the ones that are
-// land are rewritten with their own code. The land-mass count, which is fixed
-// while the budget is apportioned, is reduced with a precomputed reciprocal.
+// The filling works on two bits per square (land, and coast written) instead
+// of the host's 16-bit codes, and writes the host's map once at its end. The
+// coast of a new land square takes its draws without a branch per neighbour:
+// the stream looks ahead at the 24 words the neighbours could draw, and each
+// neighbour that is not land takes the next of them. A block first finds its
+// squares that are not land yet and visits only those. The land-mass count,
+// which is fixed while the budget is apportioned, is reduced with a
+// precomputed reciprocal.
 #include "terrain/LandMasses.h"
 
 #include <cmath>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "grid/RandomSource.h"
 
@@ -96,122 +95,79 @@ struct FiveBitTables {
 };
 constexpr FiveBitTables kFive{};
 
-// The coast of the new land square whose neighbours in column px - 2 + i
-// (wrapped) are column[i][row(j)], j for the rows py - 2 .. py + 2: column by
-// column, each column from the smallest row, skipping the square itself.
-// A neighbour that is land keeps its code and draws nothing; any other draws
-// r = Random(100) and becomes coast unless it lies on the outer ring and r is
-// below the keeping bound (keepOuter). The neighbours' draws are the next
-// words of the stream in this order, so each neighbour reads the word at the
-// count of non-land neighbours before it; the count is then taken from the
-// stream. Every neighbour is read and written in the literal order, so this
-// form is right on any map, also where the neighbourhood wraps onto itself.
-template <typename Row>
-inline void WriteCoast(TerrainCode* const column[kCoastSide], Row row, WordStream& words,
-                       const ChanceBelow& keepOuter) {
-    words.Reserve(kCoastDraws);
-    int taken = 0;
-#pragma GCC unroll 5
-    for (int i = 0; i < kCoastSide; ++i) {
-#pragma GCC unroll 5
-        for (int j = 0; j < kCoastSide; ++j) {
-            if (i == kCoastRadius && j == kCoastRadius) continue;
-            TerrainCode& near = column[i][row(j)];
-            const uint32_t c = near;
-            const uint32_t sea = c != code::kLand ? 1u : 0u;
-            const bool outer = i == 0 || i == kCoastSide - 1 || j == 0 || j == kCoastSide - 1;
-            uint32_t keep = 0;
-            if (outer) keep = keepOuter.Test(words.Peek(taken)) ? 1u : 0u;
-            // Bit arithmetic rather than a branch: whether a neighbour is sea
-            // and what it draws are random, so a branch would miss often.
-            const uint32_t toCoast = 0u - (sea & (keep ^ 1u));  // all ones: write the coast code
-            near = static_cast<TerrainCode>(c ^ ((c ^ code::kCoast) & toCoast));
-            taken += static_cast<int>(sea);
-        }
-    }
-    words.Skip(taken);
-}
-
-#if defined(__SSE2__)
-// The same coast four columns' worth at a time, where the five columns are
-// distinct and rows py - 2 .. py + 5 lie on the map: each column's five codes
-// are loaded as one vector (with three more rows that are written back
-// unchanged), its squares that are not land become a 5-bit mask, and the
-// word of each outer-ring neighbour is found from the count of masked
-// squares before it. column[i] points at row py - 2 of its column.
-inline void WriteCoastVector(TerrainCode* const column[kCoastSide], WordStream& words, const ChanceBelow& keepOuter) {
-    words.Reserve(kCoastDraws);
-    const __m128i land = _mm_set1_epi16(static_cast<short>(code::kLand));
-    const __m128i coast = _mm_set1_epi16(static_cast<short>(code::kCoast));
-    __m128i codes[kCoastSide];
-    for (int i = 0; i < kCoastSide; ++i) codes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column[i]));
-    // Land lanes as bytes: columns 0 and 1, 2 and 3, 4.
-    const uint32_t land01 = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(codes[0], land), _mm_cmpeq_epi16(codes[1], land))));
-    const uint32_t land23 = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(codes[2], land), _mm_cmpeq_epi16(codes[3], land))));
-    const __m128i eq4 = _mm_cmpeq_epi16(codes[4], land);
-    const uint32_t land4 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(eq4, eq4)));
-    const uint32_t sea[kCoastSide] = {~land01 & 0x1F, ~(land01 >> 8) & 0x1F, ~land23 & 0x1F,
-                                      ~(land23 >> 8) & 0x1F, ~land4 & 0x1F};
-    int base = 0;  // words taken by the columns before
-#pragma GCC unroll 5
-    for (int i = 0; i < kCoastSide; ++i) {
-        const uint32_t s = sea[i];
-        uint32_t keep = 0;
-        if (i == 0 || i == kCoastSide - 1) {
-#pragma GCC unroll 5
-            for (int j = 0; j < kCoastSide; ++j) {
-                keep |= (keepOuter.Test(words.Peek(base + kFive.before[s][j])) ? 1u : 0u) << j;
+// The map while land masses are filled: which squares are land and which
+// the filling has made coast, one bit each, column by column (square (x, y)
+// is bit y % 8 of byte x * stride + y / 8), with a spare byte after every
+// column so that any five rows can be read as two bytes. A sixteenth of the
+// host's codes, so that the wandering centres and their first blocks find the
+// map in the caches. Filled from the host's map at the start (land where it
+// holds `C`) and written back once at the end: land as `C`, coast as `s`,
+// every other square untouched.
+class FillPlanes {
+public:
+    explicit FillPlanes(const MapView& map)
+        : stride_(static_cast<size_t>(map.height) / 8 + 2),
+          land_(stride_ * static_cast<size_t>(map.width), 0),
+          coast_(stride_ * static_cast<size_t>(map.width), 0) {
+        for (int32_t x = 0; x < map.width; ++x) {
+            const TerrainCode* column = map.grid[x];
+            uint8_t* bits = land_.data() + Column(x);
+            for (int32_t y0 = 0; y0 < map.height; y0 += 8) {
+                const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
+                uint32_t byte = 0;
+                for (int32_t j = 0; j < rows; ++j) byte |= (column[y0 + j] == code::kLand ? 1u : 0u) << j;
+                bits[y0 >> 3] = static_cast<uint8_t>(byte);
             }
-        } else {
-            keep = (keepOuter.Test(words.Peek(base)) ? 1u : 0u) |
-                   (keepOuter.Test(words.Peek(base + kFive.before[s][4])) ? 1u : 0u) << 4;
         }
-        const uint32_t toCoast = s & ~keep;
-        // Lane j of the mask all ones where bit j of toCoast is set (never
-        // in lanes 5 .. 7, whose bits toCoast does not have).
-        const __m128i bits = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
-        const __m128i lanes =
-            _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(toCoast)), bits), bits);
-        const __m128i v = codes[i];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(column[i]),
-                         _mm_xor_si128(v, _mm_and_si128(_mm_xor_si128(v, coast), lanes)));
-        base += kFive.count[s];
     }
-    words.Skip(base);
-}
-#endif
 
-// The coast around a new land square (px, py), wrapped both ways.
-inline void CoastAround(TerrainGrid grid, int32_t px, int32_t py, int32_t width, int32_t height,
-                        WordStream& words, const ChanceBelow& keepOuter) {
-    TerrainCode* column[kCoastSide];
-    if (px >= kCoastRadius && px < width - kCoastRadius) {
-        for (int i = 0; i < kCoastSide; ++i) column[i] = grid[px - kCoastRadius + i];
-    } else {
-        for (int i = 0; i < kCoastSide; ++i) column[i] = grid[WrapStep(px, i - kCoastRadius, width)];
+    bool Land(int32_t x, int32_t y) const { return (land_[Column(x) + (y >> 3)] >> (y & 7)) & 1u; }
+    void SetLand(int32_t x, int32_t y) { land_[Column(x) + (y >> 3)] |= static_cast<uint8_t>(1u << (y & 7)); }
+    void SetCoast(int32_t x, int32_t y) { coast_[Column(x) + (y >> 3)] |= static_cast<uint8_t>(1u << (y & 7)); }
+
+    // Land bits of rows y0 .. y0 + 4 of column x (bit j: row y0 + j); those
+    // rows must lie on the map.
+    uint32_t LandRows(int32_t x, int32_t y0) const {
+        const uint8_t* p = land_.data() + Column(x) + (y0 >> 3);
+        return ((p[0] | static_cast<uint32_t>(p[1]) << 8) >> (y0 & 7)) & 0x1Fu;
     }
-    if (py >= kCoastRadius && py < height - kCoastRadius) {
-        // Rows py - 2 .. py + 2 lie on the map: fixed offsets from py.
-        for (TerrainCode*& c : column) c += py - kCoastRadius;
-#if defined(__SSE2__)
-        if (width >= kCoastSide && py + 2 * kCoastRadius + 1 < height) {
-            WriteCoastVector(column, words, keepOuter);
-            return;
+    // Marks rows y0 + j of column x as coast for the set bits j of `rows`.
+    void SetCoastRows(int32_t x, int32_t y0, uint32_t rows) {
+        uint8_t* p = coast_.data() + Column(x) + (y0 >> 3);
+        const uint32_t shifted = rows << (y0 & 7);
+        p[0] = static_cast<uint8_t>(p[0] | shifted);
+        p[1] = static_cast<uint8_t>(p[1] | shifted >> 8);
+    }
+
+    void WriteBack(const MapView& map) const {
+        for (int32_t x = 0; x < map.width; ++x) {
+            TerrainCode* column = map.grid[x];
+            const uint8_t* land = land_.data() + Column(x);
+            const uint8_t* coast = coast_.data() + Column(x);
+            for (int32_t y0 = 0; y0 < map.height; y0 += 8) {
+                const uint32_t l = land[y0 >> 3];
+                const uint32_t c = coast[y0 >> 3] & ~l;
+                if ((l | c) == 0) continue;
+                const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
+                for (int32_t j = 0; j < rows; ++j) {
+                    if ((l >> j) & 1u) column[y0 + j] = code::kLand;
+                    else if ((c >> j) & 1u) column[y0 + j] = code::kCoast;
+                }
+            }
         }
-#endif
-        WriteCoast(column, [](int j) { return j; }, words, keepOuter);
-        return;
     }
-    int32_t rows[kCoastSide];
-    for (int j = 0; j < kCoastSide; ++j) rows[j] = WrapStep(py, j - kCoastRadius, height);
-    WriteCoast(column, [&rows](int j) { return rows[j]; }, words, keepOuter);
-}
+
+private:
+    size_t Column(int32_t x) const { return static_cast<size_t>(x) * stride_; }
+
+    size_t stride_;              // bytes per column: height / 8 + 2
+    std::vector<uint8_t> land_;  // bit set: the square is land
+    std::vector<uint8_t> coast_; // bit set: the filling wrote coast there
+};
 
 // The working values of one land mass's growth.
 struct Growth {
-    TerrainGrid grid;
+    FillPlanes& map;
     int32_t width;
     int32_t height;
     ChanceBelow place;       // a block square becomes land: Random(100) < 100 - fragmentation / 4
@@ -219,6 +175,66 @@ struct Growth {
     int32_t remaining;       // squares of the budget still to place
     int32_t landSquares;     // squares written as land so far, all land masses
 };
+
+// The coast around the new land square (px, py): the 24 squares around it,
+// column by column from px - 2, each column from row py - 2, wrapped both
+// ways. A neighbour that is land draws nothing; any other draws
+// r = Random(100) and becomes coast unless it lies on the outer ring and r is
+// below the keeping bound. No draw depends on a branch: the stream looks
+// ahead at the 24 words the neighbours could draw, and each neighbour that is
+// not land reads the word at the count of such neighbours before it; that
+// count is then taken from the stream. Land does not change during a coast,
+// and marking a square as coast twice is marking it once, so even where the
+// neighbourhood wraps onto itself every neighbour sees what the literal rule
+// would show it.
+inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& words) {
+    WordStream& w = words;
+    w.Reserve(kCoastDraws);
+    int32_t xs[kCoastSide];
+    if (px >= kCoastRadius && px < g.width - kCoastRadius) {
+        for (int i = 0; i < kCoastSide; ++i) xs[i] = px - kCoastRadius + i;
+    } else {
+        for (int i = 0; i < kCoastSide; ++i) xs[i] = WrapStep(px, i - kCoastRadius, g.width);
+    }
+    const bool direct = py >= kCoastRadius && py < g.height - kCoastRadius;  // rows py - 2 .. py + 2 on the map
+    const int32_t y0 = py - kCoastRadius;
+    int32_t ys[kCoastSide];
+    if (!direct) {
+        for (int j = 0; j < kCoastSide; ++j) ys[j] = WrapStep(py, j - kCoastRadius, g.height);
+    }
+    int base = 0;  // words taken by the columns before
+#pragma GCC unroll 5
+    for (int i = 0; i < kCoastSide; ++i) {
+        uint32_t land;
+        if (direct) {
+            land = g.map.LandRows(xs[i], y0);
+        } else {
+            land = 0;
+            for (int j = 0; j < kCoastSide; ++j) land |= (g.map.Land(xs[i], ys[j]) ? 1u : 0u) << j;
+        }
+        const uint32_t sea = ~land & 0x1Fu;
+        uint32_t keep = 0;
+        if (i == 0 || i == kCoastSide - 1) {
+#pragma GCC unroll 5
+            for (int j = 0; j < kCoastSide; ++j) {
+                keep |= (g.keepOuter.Test(w.Peek(base + kFive.before[sea][j])) ? 1u : 0u) << j;
+            }
+        } else {
+            keep = (g.keepOuter.Test(w.Peek(base)) ? 1u : 0u) |
+                   (g.keepOuter.Test(w.Peek(base + kFive.before[sea][4])) ? 1u : 0u) << 4;
+        }
+        const uint32_t toCoast = sea & ~keep;
+        if (direct) {
+            g.map.SetCoastRows(xs[i], y0, toCoast);
+        } else {
+            for (int j = 0; j < kCoastSide; ++j) {
+                if ((toCoast >> j) & 1u) g.map.SetCoast(xs[i], ys[j]);
+            }
+        }
+        base += kFive.count[sea];
+    }
+    w.Skip(base);
+}
 
 // Block square k (0 .. 24, in the order the block is tried) of the block at
 // xs, ys: (xs[k / 5], ys[k % 5]) when scanned column by column, else
@@ -242,29 +258,34 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
         const bool place = g.place.Test(words.NextWord());  // Random(100) below the chance
         int32_t px, py;
         BlockSquare<kByColumn>(k, xs, ys, px, py);
-        TerrainCode& square = g.grid[px][py];
-        if (!place || square == code::kLand) continue;
-        square = code::kLand;
+        if (!place || g.map.Land(px, py)) continue;
+        g.map.SetLand(px, py);
         ++g.landSquares;
-        CoastAround(g.grid, px, py, g.width, g.height, words, g.keepOuter);
+        CoastAround(g, px, py, words);
         --g.remaining;
     }
 }
 
 // The same block on a map of at least 5 x 5 squares, where its 25 squares are
 // distinct. A square that is land already only takes its draw, and no square
-// of the block becomes land but by its own placement (coasts write only sea),
+// of the block becomes land but by its own placement (coasts change no land),
 // so the squares that can become land are known before the first draw: the
 // loop visits only those and skips the words of the others.
 template <bool kByColumn>
-inline void PlaceBlock(Growth& g, const int32_t* xs, const int32_t* ys, WordStream& words) {
+inline void PlaceBlock(Growth& g, int32_t cy, const int32_t* xs, const int32_t* ys, WordStream& words) {
     constexpr int kSquares = kBlockSide * kBlockSide;
     // open: bit k set when block square k is not land (k in the block's order).
     uint32_t open = 0;
+    const bool direct = cy + kBlockSide <= g.height;  // rows cy .. cy + 4 on the map
     for (int i = 0; i < kBlockSide; ++i) {
-        const TerrainCode* column = g.grid[xs[i]];
-        uint32_t notLand = 0;  // bit j: square (xs[i], ys[j]) is not land
-        for (int j = 0; j < kBlockSide; ++j) notLand |= (column[ys[j]] != code::kLand ? 1u : 0u) << j;
+        uint32_t land;  // bit j: square (xs[i], ys[j]) is land
+        if (direct) {
+            land = g.map.LandRows(xs[i], cy);
+        } else {
+            land = 0;
+            for (int j = 0; j < kBlockSide; ++j) land |= (g.map.Land(xs[i], ys[j]) ? 1u : 0u) << j;
+        }
+        const uint32_t notLand = ~land & 0x1Fu;
         open |= kByColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
     }
     words.Reserve(kSquares);
@@ -277,9 +298,9 @@ inline void PlaceBlock(Growth& g, const int32_t* xs, const int32_t* ys, WordStre
         if (!g.place.Test(words.NextWord())) continue;
         int32_t px, py;
         BlockSquare<kByColumn>(k, xs, ys, px, py);
-        g.grid[px][py] = code::kLand;
+        g.map.SetLand(px, py);
         ++g.landSquares;
-        CoastAround(g.grid, px, py, g.width, g.height, words, g.keepOuter);
+        CoastAround(g, px, py, words);
         if (--g.remaining == 0) return;  // the rest of the block draws nothing
         words.Reserve(kSquares - next);
     }
@@ -298,8 +319,8 @@ inline void Block(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordStream& 
         if (byColumn) PlaceBlockLiteral<true>(g, xs, ys, words);
         else PlaceBlockLiteral<false>(g, xs, ys, words);
     } else {
-        if (byColumn) PlaceBlock<true>(g, xs, ys, words);
-        else PlaceBlock<false>(g, xs, ys, words);
+        if (byColumn) PlaceBlock<true>(g, cy, xs, ys, words);
+        else PlaceBlock<false>(g, cy, xs, ys, words);
     }
 }
 
@@ -345,7 +366,8 @@ void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int
 int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
                        int32_t progressInterval, const Progress& progress) {
     RandomSource& rng = LibraryRandom();
-    Growth g{map.grid,
+    FillPlanes planes(map);
+    Growth g{planes,
              map.width,
              map.height,
              ChanceBelow(100, 100 - fragmentation / 4),
@@ -372,7 +394,7 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
         for (int32_t attempts = 0; attempts < kAttemptsPerMass && g.remaining > 0; ++attempts) {
             int32_t hits = 0;
             while (hits < kHitsPerAttempt) {
-                hits += g.grid[cx][cy] == code::kLand ? 1 : 0;
+                hits += g.map.Land(cx, cy) ? 1 : 0;
                 const bool byColumn = (words.NextWord() & 1u) != 0;  // Random(2) != 0
                 Block(g, cx, cy, byColumn, words);
                 const int32_t stepX = DrawCentreStep(words);
@@ -383,6 +405,7 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
             }
         }
     }
+    planes.WriteBack(map);
     return g.landSquares;
 }
 
