@@ -140,9 +140,11 @@ const ProgressReporter* QuietProgress() { return &kQuiet; }
 // its own, as a stage's loop over its draws would be. The words are taken one
 // at a time through a stream, the way the stages' loops draw, and each is used
 // (the empty asm keeps the compiler from reading them four at a time). The
-// count is 32-bit, so that a 32-bit target keeps it in a register.
+// count is 32-bit, so that a 32-bit target keeps it in a register. The loops
+// start on a 64-byte boundary: placed at random they ran up to 40 % slower
+// from one build to the next.
 namespace {
-__attribute__((noinline)) uint32_t DrawStreamPiece(uint32_t count) {
+__attribute__((noinline, aligned(64), optimize("align-loops=64"))) uint32_t DrawStreamPiece(uint32_t count) {
     WordStream words(LibraryRandom());
     uint32_t sum = 0;
     for (uint32_t i = count; i != 0; --i) {
@@ -152,7 +154,7 @@ __attribute__((noinline)) uint32_t DrawStreamPiece(uint32_t count) {
     return sum;
 }
 
-__attribute__((noinline)) uint32_t DrawSharedPiece(uint32_t count) {
+__attribute__((noinline, aligned(64), optimize("align-loops=64"))) uint32_t DrawSharedPiece(uint32_t count) {
     RandomSource& rng = LibraryRandom();
     uint32_t sum = 0;
     for (uint32_t i = count; i != 0; --i) {

@@ -32,8 +32,9 @@ void Words_OursShared(benchmark::State& state) {
 }
 BENCHMARK(Words_OursShared);
 
-// The same loop as DrawRawWords, on std::mt19937.
-__attribute__((noinline)) uint32_t DrawStdWords(std::mt19937& gen, uint32_t count) {
+// The same loop as DrawRawWords, on std::mt19937, aligned the same way.
+__attribute__((noinline, aligned(64), optimize("align-loops=64"))) uint32_t DrawStdWords(std::mt19937& gen,
+                                                                                      uint32_t count) {
     uint32_t sum = 0;
     for (uint32_t i = count; i != 0; --i) {
         sum ^= static_cast<uint32_t>(gen());

@@ -125,15 +125,19 @@ public:
     void SetLand(int32_t x, int32_t y) { land_[Column(x) + (y >> 3)] |= static_cast<uint8_t>(1u << (y & 7)); }
     void SetCoast(int32_t x, int32_t y) { coast_[Column(x) + (y >> 3)] |= static_cast<uint8_t>(1u << (y & 7)); }
 
-    // Land bits of rows y0 .. y0 + 4 of column x (bit j: row y0 + j); those
-    // rows must lie on the map.
-    uint32_t LandRows(int32_t x, int32_t y0) const {
-        const uint8_t* p = land_.data() + Column(x) + (y0 >> 3);
+    // The offset of column x in the planes.
+    size_t Column(int32_t x) const { return static_cast<size_t>(x) * stride_; }
+
+    // Land bits of rows y0 .. y0 + 4 of the column at offset `column` (bit j:
+    // row y0 + j); those rows must lie on the map.
+    uint32_t LandRows(size_t column, int32_t y0) const {
+        const uint8_t* p = land_.data() + column + (y0 >> 3);
         return ((p[0] | static_cast<uint32_t>(p[1]) << 8) >> (y0 & 7)) & 0x1Fu;
     }
-    // Marks rows y0 + j of column x as coast for the set bits j of `rows`.
-    void SetCoastRows(int32_t x, int32_t y0, uint32_t rows) {
-        uint8_t* p = coast_.data() + Column(x) + (y0 >> 3);
+    // Marks rows y0 + j of the column at offset `column` as coast for the set
+    // bits j of `rows`.
+    void SetCoastRows(size_t column, int32_t y0, uint32_t rows) {
+        uint8_t* p = coast_.data() + column + (y0 >> 3);
         const uint32_t shifted = rows << (y0 & 7);
         p[0] = static_cast<uint8_t>(p[0] | shifted);
         p[1] = static_cast<uint8_t>(p[1] | shifted >> 8);
@@ -158,8 +162,6 @@ public:
     }
 
 private:
-    size_t Column(int32_t x) const { return static_cast<size_t>(x) * stride_; }
-
     size_t stride_;              // bytes per column: height / 8 + 2
     std::vector<uint8_t> land_;  // bit set: the square is land
     std::vector<uint8_t> coast_; // bit set: the filling wrote coast there
@@ -205,9 +207,10 @@ inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& words) {
     int base = 0;  // words taken by the columns before
 #pragma GCC unroll 5
     for (int i = 0; i < kCoastSide; ++i) {
+        const size_t column = g.map.Column(xs[i]);
         uint32_t land;
         if (direct) {
-            land = g.map.LandRows(xs[i], y0);
+            land = g.map.LandRows(column, y0);
         } else {
             land = 0;
             for (int j = 0; j < kCoastSide; ++j) land |= (g.map.Land(xs[i], ys[j]) ? 1u : 0u) << j;
@@ -225,7 +228,7 @@ inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& words) {
         }
         const uint32_t toCoast = sea & ~keep;
         if (direct) {
-            g.map.SetCoastRows(xs[i], y0, toCoast);
+            g.map.SetCoastRows(column, y0, toCoast);
         } else {
             for (int j = 0; j < kCoastSide; ++j) {
                 if ((toCoast >> j) & 1u) g.map.SetCoast(xs[i], ys[j]);
@@ -280,7 +283,7 @@ inline void PlaceBlock(Growth& g, int32_t cy, const int32_t* xs, const int32_t* 
     for (int i = 0; i < kBlockSide; ++i) {
         uint32_t land;  // bit j: square (xs[i], ys[j]) is land
         if (direct) {
-            land = g.map.LandRows(xs[i], cy);
+            land = g.map.LandRows(g.map.Column(xs[i]), cy);
         } else {
             land = 0;
             for (int j = 0; j < kBlockSide; ++j) land |= (g.map.Land(xs[i], ys[j]) ? 1u : 0u) << j;
