@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "grid/RandomSource.h"
+#include "support/Digest.h"
 #include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"
 
@@ -25,19 +26,8 @@ namespace tarnvale {
 namespace {
 
 using testing::HostMap;
+using testing::Fnv1a64;
 using testing::ProgressEvent;
-
-class Fnv1a64 {
-public:
-    void Byte(uint8_t b) { h_ = (h_ ^ b) * 0x100000001B3ull; }
-    void U16(uint16_t v) { Byte(v & 0xFF); Byte(v >> 8); }
-    void U32(uint32_t v) { for (int i = 0; i < 4; ++i) Byte((v >> (8 * i)) & 0xFF); }
-    void Text(const std::string& s) { for (char c : s) Byte(static_cast<uint8_t>(c)); Byte(0); }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 0xCBF29CE484222325ull;
-};
 
 struct GoldenCase {
     const char* name;
