@@ -396,6 +396,12 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
         WordStream words(rng);
         for (int32_t attempts = 0; attempts < kAttemptsPerMass && g.remaining > 0; ++attempts) {
             int32_t hits = 0;
+            // Bound: at each position the centre is either plain land (a hit;
+            // 50 per walk, 50 walks per land mass) or, while squares are left
+            // to place, the block's first square, which becomes land with a
+            // chance of at least 75 % (the fragmentation is within 0..100).
+            // Land is never taken back here, so placements are at most one
+            // per square, and a walk cannot go on without either.
             while (hits < kHitsPerAttempt) {
                 hits += g.map.Land(cx, cy) ? 1 : 0;
                 const bool byColumn = (words.NextWord() & 1u) != 0;  // Random(2) != 0
