@@ -28,6 +28,11 @@
 #include "terrain/LandMasses.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "grid/RandomSource.h"
 
@@ -79,7 +84,8 @@ struct FiveBitTables {
     uint8_t count[32];        // squares set
     uint8_t before[32][5];    // squares set before square j
     uint32_t spread[32];      // bit j moved to bit 5 j (a column made a row of a 5 x 5 mask)
-    constexpr FiveBitTables() : count(), before(), spread() {
+    uint8_t deposit[32][32];  // [m][t]: bit k of t moved to the k-th set bit of m
+    constexpr FiveBitTables() : count(), before(), spread(), deposit() {
         for (int m = 0; m < 32; ++m) {
             int n = 0;
             for (int j = 0; j < 5; ++j) {
@@ -90,86 +96,110 @@ struct FiveBitTables {
                 }
             }
             count[m] = static_cast<uint8_t>(n);
+            for (int t = 0; t < 32; ++t) {
+                int k = 0;
+                for (int j = 0; j < 5; ++j) {
+                    if ((m >> j) & 1) {
+                        if ((t >> k) & 1) deposit[m][t] = static_cast<uint8_t>(deposit[m][t] | 1 << j);
+                        ++k;
+                    }
+                }
+            }
         }
     }
 };
 constexpr FiveBitTables kFive{};
 
 // The map while land masses are filled: which squares are land and which
-// the filling has made coast, one bit each, column by column (square (x, y)
-// is bit y % 8 of byte x * stride + y / 8), with a spare byte after every
-// column so that any five rows can be read as two bytes. A sixteenth of the
-// host's codes, so that the wandering centres and their first blocks find the
-// map in the caches. Filled from the host's map at the start (land where it
-// holds `C`) and written back once at the end: land as `C`, coast as `s`,
-// every other square untouched.
-class FillPlanes {
+// are coast, one bit each, column by column. Column x holds its land bits
+// (square y at bit y % 8 of byte y / 8) and then its coast bits the same way,
+// each with a spare byte after its rows, so that any nine rows can be read as
+// two bytes. A sixteenth of the host's codes, so that the wandering centres
+// find the map in the caches. Filled from the host's map at the start (land
+// where it holds `C`, coast where it holds `s`) and written back once at the
+// end: land as `C`, coast as `s`, every other square untouched.
+class FillMap {
 public:
-    explicit FillPlanes(const MapView& map)
+    explicit FillMap(const MapView& map)
         : stride_(static_cast<size_t>(map.height) / 8 + 2),
-          land_(stride_ * static_cast<size_t>(map.width), 0),
-          coast_(stride_ * static_cast<size_t>(map.width), 0) {
+          bits_(2 * stride_ * static_cast<size_t>(map.width), 0) {
         for (int32_t x = 0; x < map.width; ++x) {
-            const TerrainCode* column = map.grid[x];
-            uint8_t* bits = land_.data() + Column(x);
-            for (int32_t y0 = 0; y0 < map.height; y0 += 8) {
-                const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
-                uint32_t byte = 0;
-                for (int32_t j = 0; j < rows; ++j) byte |= (column[y0 + j] == code::kLand ? 1u : 0u) << j;
-                bits[y0 >> 3] = static_cast<uint8_t>(byte);
+            const TerrainCode* codes = map.grid[x];
+            uint8_t* land = Land(x);
+            uint8_t* coast = Coast(x);
+            int32_t y = 0;
+            for (; y + 8 <= map.height; y += 8) {
+                land[y >> 3] = EightMatch(codes + y, code::kLand);
+                coast[y >> 3] = EightMatch(codes + y, code::kCoast);
+            }
+            for (; y < map.height; ++y) {
+                land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | (codes[y] == code::kLand ? 1u : 0u) << (y & 7));
+                coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | (codes[y] == code::kCoast ? 1u : 0u) << (y & 7));
             }
         }
     }
 
-    bool Land(int32_t x, int32_t y) const { return (land_[Column(x) + (y >> 3)] >> (y & 7)) & 1u; }
-    void SetLand(int32_t x, int32_t y) { land_[Column(x) + (y >> 3)] |= static_cast<uint8_t>(1u << (y & 7)); }
-    void SetCoast(int32_t x, int32_t y) { coast_[Column(x) + (y >> 3)] |= static_cast<uint8_t>(1u << (y & 7)); }
+    // The land and the coast bits of column x.
+    uint8_t* Land(int32_t x) { return bits_.data() + 2 * stride_ * static_cast<size_t>(x); }
+    uint8_t* Coast(int32_t x) { return Land(x) + stride_; }
 
-    // The offset of column x in the planes.
-    size_t Column(int32_t x) const { return static_cast<size_t>(x) * stride_; }
-
-    // Land bits of rows y0 .. y0 + 4 of the column at offset `column` (bit j:
-    // row y0 + j); those rows must lie on the map.
-    uint32_t LandRows(size_t column, int32_t y0) const {
-        const uint8_t* p = land_.data() + column + (y0 >> 3);
-        return ((p[0] | static_cast<uint32_t>(p[1]) << 8) >> (y0 & 7)) & 0x1Fu;
+    static bool Get(const uint8_t* column, int32_t y) { return (column[y >> 3] >> (y & 7)) & 1u; }
+    static void Set(uint8_t* column, int32_t y) {
+        column[y >> 3] = static_cast<uint8_t>(column[y >> 3] | 1u << (y & 7));
     }
-    // Marks rows y0 + j of the column at offset `column` as coast for the set
-    // bits j of `rows`.
-    void SetCoastRows(size_t column, int32_t y0, uint32_t rows) {
-        uint8_t* p = coast_.data() + column + (y0 >> 3);
-        const uint32_t shifted = rows << (y0 & 7);
-        p[0] = static_cast<uint8_t>(p[0] | shifted);
-        p[1] = static_cast<uint8_t>(p[1] | shifted >> 8);
+    // Rows y0 .. y0 + 8 of a column (on the map), bit r for row y0 + r.
+    static uint32_t Rows9(const uint8_t* column, int32_t y0) {
+        uint16_t v;
+        std::memcpy(&v, column + (y0 >> 3), sizeof v);
+        return (static_cast<uint32_t>(v) >> (y0 & 7)) & 0x1FFu;
+    }
+    // Sets rows y0 + r of a column for the bits r of `rows` (r < 9).
+    static void SetRows9(uint8_t* column, int32_t y0, uint32_t rows) {
+        uint16_t v;
+        std::memcpy(&v, column + (y0 >> 3), sizeof v);
+        v = static_cast<uint16_t>(v | rows << (y0 & 7));
+        std::memcpy(column + (y0 >> 3), &v, sizeof v);
     }
 
-    void WriteBack(const MapView& map) const {
+    void WriteBack(const MapView& map) {
         for (int32_t x = 0; x < map.width; ++x) {
-            TerrainCode* column = map.grid[x];
-            const uint8_t* land = land_.data() + Column(x);
-            const uint8_t* coast = coast_.data() + Column(x);
+            TerrainCode* codes = map.grid[x];
+            const uint8_t* land = Land(x);
+            const uint8_t* coast = Coast(x);
             for (int32_t y0 = 0; y0 < map.height; y0 += 8) {
                 const uint32_t l = land[y0 >> 3];
                 const uint32_t c = coast[y0 >> 3] & ~l;
                 if ((l | c) == 0) continue;
                 const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
                 for (int32_t j = 0; j < rows; ++j) {
-                    if ((l >> j) & 1u) column[y0 + j] = code::kLand;
-                    else if ((c >> j) & 1u) column[y0 + j] = code::kCoast;
+                    if ((l >> j) & 1u) codes[y0 + j] = code::kLand;
+                    else if ((c >> j) & 1u) codes[y0 + j] = code::kCoast;
                 }
             }
         }
     }
 
 private:
-    size_t stride_;              // bytes per column: height / 8 + 2
-    std::vector<uint8_t> land_;  // bit set: the square is land
-    std::vector<uint8_t> coast_; // bit set: the filling wrote coast there
+    // Bit j set when codes[j] is `code` (j < 8).
+    static uint8_t EightMatch(const TerrainCode* codes, TerrainCode code) {
+#if defined(__SSE2__)
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+        const __m128i match = _mm_cmpeq_epi16(eight, _mm_set1_epi16(static_cast<short>(code)));
+        return static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(match, _mm_setzero_si128())));
+#else
+        uint32_t bits = 0;
+        for (int j = 0; j < 8; ++j) bits |= (codes[j] == code ? 1u : 0u) << j;
+        return static_cast<uint8_t>(bits);
+#endif
+    }
+
+    size_t stride_;              // bytes per column and plane: height / 8 + 2
+    std::vector<uint8_t> bits_;  // per column: its land bytes, then its coast bytes
 };
 
 // The working values of one land mass's growth.
 struct Growth {
-    FillPlanes& map;
+    FillMap& map;
     int32_t width;
     int32_t height;
     ChanceBelow place;       // a block square becomes land: Random(100) < 100 - fragmentation / 4
@@ -178,65 +208,32 @@ struct Growth {
     int32_t landSquares;     // squares written as land so far, all land masses
 };
 
-// The coast around the new land square (px, py): the 24 squares around it,
-// column by column from px - 2, each column from row py - 2, wrapped both
-// ways. A neighbour that is land draws nothing; any other draws
-// r = Random(100) and becomes coast unless it lies on the outer ring and r is
-// below the keeping bound. No draw depends on a branch: the stream looks
-// ahead at the 24 words the neighbours could draw, and each neighbour that is
-// not land reads the word at the count of such neighbours before it; that
-// count is then taken from the stream. Land does not change during a coast,
-// and marking a square as coast twice is marking it once, so even where the
-// neighbourhood wraps onto itself every neighbour sees what the literal rule
-// would show it.
-inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& words) {
-    WordStream& w = words;
+// The coast around the new land square (px, py), square by square: the 24
+// squares around it, column by column from px - 2, each column from row
+// py - 2, wrapped both ways. A neighbour that is land draws nothing; any other
+// draws r = Random(100) and becomes coast unless it lies on the outer ring and
+// r is below the keeping bound. A square that is coast already stays coast
+// whatever it draws, so its word is only taken. Where the neighbourhood wraps
+// onto itself a square is simply visited again, as the rule visits it.
+inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& w) {
     w.Reserve(kCoastDraws);
-    int32_t xs[kCoastSide];
-    if (px >= kCoastRadius && px < g.width - kCoastRadius) {
-        for (int i = 0; i < kCoastSide; ++i) xs[i] = px - kCoastRadius + i;
-    } else {
-        for (int i = 0; i < kCoastSide; ++i) xs[i] = WrapStep(px, i - kCoastRadius, g.width);
-    }
-    const bool direct = py >= kCoastRadius && py < g.height - kCoastRadius;  // rows py - 2 .. py + 2 on the map
-    const int32_t y0 = py - kCoastRadius;
-    int32_t ys[kCoastSide];
-    if (!direct) {
-        for (int j = 0; j < kCoastSide; ++j) ys[j] = WrapStep(py, j - kCoastRadius, g.height);
-    }
-    int base = 0;  // words taken by the columns before
-#pragma GCC unroll 5
+    int drawn = 0;
     for (int i = 0; i < kCoastSide; ++i) {
-        const size_t column = g.map.Column(xs[i]);
-        uint32_t land;
-        if (direct) {
-            land = g.map.LandRows(column, y0);
-        } else {
-            land = 0;
-            for (int j = 0; j < kCoastSide; ++j) land |= (g.map.Land(xs[i], ys[j]) ? 1u : 0u) << j;
+        const int32_t x = WrapStep(px, i - kCoastRadius, g.width);
+        const uint8_t* land = g.map.Land(x);
+        uint8_t* coast = g.map.Coast(x);
+        for (int j = 0; j < kCoastSide; ++j) {
+            if (i == kCoastRadius && j == kCoastRadius) continue;
+            const int32_t y = WrapStep(py, j - kCoastRadius, g.height);
+            if (FillMap::Get(land, y)) continue;  // land: no draw
+            const int at = drawn++;
+            if (FillMap::Get(coast, y)) continue;
+            const bool outer = i == 0 || i == kCoastSide - 1 || j == 0 || j == kCoastSide - 1;
+            if (outer && g.keepOuter.Test(w.Peek(at))) continue;
+            FillMap::Set(coast, y);
         }
-        const uint32_t sea = ~land & 0x1Fu;
-        uint32_t keep = 0;
-        if (i == 0 || i == kCoastSide - 1) {
-#pragma GCC unroll 5
-            for (int j = 0; j < kCoastSide; ++j) {
-                keep |= (g.keepOuter.Test(w.Peek(base + kFive.before[sea][j])) ? 1u : 0u) << j;
-            }
-        } else {
-            keep = (g.keepOuter.Test(w.Peek(base)) ? 1u : 0u) |
-                   (g.keepOuter.Test(w.Peek(base + kFive.before[sea][4])) ? 1u : 0u) << 4;
-        }
-        const uint32_t toCoast = sea & ~keep;
-        if (direct) {
-            g.map.SetCoastRows(column, y0, toCoast);
-        } else {
-            for (int j = 0; j < kCoastSide; ++j) {
-                if ((toCoast >> j) & 1u) g.map.SetCoast(xs[i], ys[j]);
-            }
-        }
-        base += kFive.count[sea];
     }
-    w.Skip(base);
+    w.Skip(drawn);
 }
 
 // Block square k (0 .. 24, in the order the block is tried) of the block at
@@ -252,8 +249,9 @@ inline void BlockSquare(int k, const int32_t* xs, const int32_t* ys, int32_t& px
 
 // One block at the centre (cx, cy), literally: block square (a, b) is
 // (cx + a, cy + b) when kByColumn, else (cx + b, cy + a), a outer and b
-// inner; each draws while squares remain to be placed. For maps smaller than
-// the block, where its squares can repeat.
+// inner; each draws while squares remain to be placed. For the blocks near
+// the top and bottom rows and on maps smaller than 9 x 9, where the squares
+// that a block can reach wrap (and on the smallest maps repeat).
 template <bool kByColumn>
 inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, WordStream& words) {
     for (int k = 0; k < kBlockSide * kBlockSide; ++k) {
@@ -261,34 +259,60 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
         const bool place = g.place.Test(words.NextWord());  // Random(100) below the chance
         int32_t px, py;
         BlockSquare<kByColumn>(k, xs, ys, px, py);
-        if (!place || g.map.Land(px, py)) continue;
-        g.map.SetLand(px, py);
+        uint8_t* land = g.map.Land(px);
+        if (!place || FillMap::Get(land, py)) continue;
+        FillMap::Set(land, py);
         ++g.landSquares;
         CoastAround(g, px, py, words);
         --g.remaining;
     }
 }
 
-// The same block on a map of at least 5 x 5 squares, where its 25 squares are
-// distinct. A square that is land already only takes its draw, and no square
-// of the block becomes land but by its own placement (coasts change no land),
-// so the squares that can become land are known before the first draw: the
-// loop visits only those and skips the words of the others.
+// The 9 x 9 squares a block and the coasts of its squares can reach.
+constexpr int kReach = kBlockSide + 2 * kCoastRadius;
+
+// Squares of a coast's 5 x 5 neighbourhood as bits 5 i + j (column i, row j).
+constexpr uint32_t kOuterRing = 0x1F8C63Fu;  // columns 0 and 4, and rows 0 and 4 of columns 1 to 3
+
+// The same block where the 9 x 9 squares that it and its coasts can reach
+// (columns cx - 2 .. cx + 6, rows cy - 2 .. cy + 6) are distinct and their
+// rows lie on the map: the usual case. Those squares are read into a local
+// copy, the block is placed there, and the copy is merged back.
+//
+// A square that is land already only takes its draw, and no square of the
+// block becomes land but by its own placement (coasts change no land), so
+// the squares that can become land are known before the first draw: the loop
+// visits only those and skips the words of the others.
+//
+// A coast takes its words without a branch per neighbour: the stream looks
+// ahead at the 24 words the neighbours could draw, and each neighbour that is
+// not land reads the word at the count of such neighbours before it; the
+// coast then takes that count from the stream. Only the outer-ring squares
+// that are neither land nor coast need their words tested (an inner-ring
+// square becomes coast whatever it draws, a coast square stays coast). Which
+// squares are coast is taken as it was when the block began, so that one
+// square's coast does not wait for the previous square's: a square made coast
+// earlier in the block is then tested again, which changes nothing.
 template <bool kByColumn>
-inline void PlaceBlock(Growth& g, int32_t cy, const int32_t* xs, const int32_t* ys, WordStream& words) {
+inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
     constexpr int kSquares = kBlockSide * kBlockSide;
+    const int32_t y0 = cy - kCoastRadius;
+    int32_t xs[kReach];
+    for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
+    // Rows y0 .. y0 + 8 of each column, bit r for row y0 + r.
+    uint32_t land[kReach];
+    uint32_t coastBefore[kReach];  // coast when the block began
+    uint32_t coastAdded[kReach];   // made coast by the block
+    for (int c = 0; c < kReach; ++c) {
+        land[c] = FillMap::Rows9(g.map.Land(xs[c]), y0);
+        coastBefore[c] = FillMap::Rows9(g.map.Coast(xs[c]), y0);
+        coastAdded[c] = 0;
+    }
+
     // open: bit k set when block square k is not land (k in the block's order).
     uint32_t open = 0;
-    const bool direct = cy + kBlockSide <= g.height;  // rows cy .. cy + 4 on the map
     for (int i = 0; i < kBlockSide; ++i) {
-        uint32_t land;  // bit j: square (xs[i], ys[j]) is land
-        if (direct) {
-            land = g.map.LandRows(g.map.Column(xs[i]), cy);
-        } else {
-            land = 0;
-            for (int j = 0; j < kBlockSide; ++j) land |= (g.map.Land(xs[i], ys[j]) ? 1u : 0u) << j;
-        }
-        const uint32_t notLand = ~land & 0x1Fu;
+        const uint32_t notLand = ~(land[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
         open |= kByColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
     }
     words.Reserve(kSquares);
@@ -299,32 +323,80 @@ inline void PlaceBlock(Growth& g, int32_t cy, const int32_t* xs, const int32_t* 
         words.Skip(k - next);  // land squares: their draws decide nothing
         next = k + 1;
         if (!g.place.Test(words.NextWord())) continue;
-        int32_t px, py;
-        BlockSquare<kByColumn>(k, xs, ys, px, py);
-        g.map.SetLand(px, py);
+        const int outer = k / kBlockSide;
+        const int inner = k - outer * kBlockSide;
+        const int a = kByColumn ? outer : inner;  // block column of the square
+        const int b = kByColumn ? inner : outer;  // block row of the square
+        // The square is row b + 2 of column a + 2; its coast covers columns
+        // a .. a + 4 and rows b .. b + 4.
+        land[a + kCoastRadius] |= 1u << (b + kCoastRadius);
         ++g.landSquares;
-        CoastAround(g, px, py, words);
-        if (--g.remaining == 0) return;  // the rest of the block draws nothing
+
+        words.Reserve(kCoastDraws + kCoastSide);  // an outer column reads up to four words past the coast's
+        uint32_t sea[kCoastSide];  // squares not land, per column
+        int base[kCoastSide];      // words drawn by the columns before
+        uint32_t fresh = 0;        // squares neither land nor coast, bit 5 i + j
+        int drawn = 0;
+#pragma GCC unroll 5
+        for (int i = 0; i < kCoastSide; ++i) {
+            sea[i] = ~(land[a + i] >> b) & 0x1Fu;
+            fresh |= (sea[i] & ~(coastBefore[a + i] >> b)) << (5 * i);
+            base[i] = drawn;
+            drawn += kFive.count[sea[i]];
+        }
+        // The keeping test of every outer-ring square, read from the word it
+        // would draw. The squares of a column that draw take consecutive
+        // words, so an outer column's five tests read the five words from its
+        // first and are moved onto its sea squares; an inner column's first
+        // and last rows draw the first and the last word of the column. A
+        // result read for a square that does not draw is not used.
+        uint32_t keep = 0;
+#pragma GCC unroll 5
+        for (int i = 0; i < kCoastSide; ++i) {
+            if (i == 0 || i == kCoastSide - 1) {
+                uint32_t tests = 0;  // bit k: the column's k-th word keeps
+#pragma GCC unroll 5
+                for (int k = 0; k < kCoastSide; ++k) tests |= (g.keepOuter.Test(words.Peek(base[i] + k)) ? 1u : 0u) << k;
+                keep |= static_cast<uint32_t>(kFive.deposit[sea[i]][tests]) << (5 * i);
+            } else {
+                const int last = kFive.count[sea[i]] - 1;  // -1 when no square of the column draws
+                keep |= (g.keepOuter.Test(words.Peek(base[i])) ? 1u : 0u) << (5 * i);
+                keep |= (g.keepOuter.Test(words.Peek(base[i] + (last < 0 ? 0 : last))) ? 1u : 0u) << (5 * i + 4);
+            }
+        }
+        const uint32_t coast = fresh & ~(keep & kOuterRing);
+#pragma GCC unroll 5
+        for (int i = 0; i < kCoastSide; ++i) coastAdded[a + i] |= ((coast >> (5 * i)) & 0x1Fu) << b;
+        words.Skip(drawn);
+
+        if (--g.remaining == 0) {  // the rest of the block draws nothing
+            next = kSquares;
+            break;
+        }
         words.Reserve(kSquares - next);
     }
     words.Skip(kSquares - next);
+    for (int c = 0; c < kReach; ++c) {
+        FillMap::SetRows9(g.map.Land(xs[c]), y0, land[c]);
+        FillMap::SetRows9(g.map.Coast(xs[c]), y0, coastAdded[c]);
+    }
 }
 
 // The block of the centre (cx, cy), scanned by column or by row.
 inline void Block(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordStream& words) {
+    if (g.width >= kReach && cy >= kCoastRadius && cy + kBlockSide + kCoastRadius <= g.height) {
+        if (byColumn) PlaceBlockNear<true>(g, cx, cy, words);
+        else PlaceBlockNear<false>(g, cx, cy, words);
+        return;
+    }
     int32_t xs[kBlockSide];
     int32_t ys[kBlockSide];
     for (int i = 0; i < kBlockSide; ++i) {
         xs[i] = WrapStep(cx, i, g.width);
         ys[i] = WrapStep(cy, i, g.height);
     }
-    if (g.width < kBlockSide || g.height < kBlockSide) {
-        if (byColumn) PlaceBlockLiteral<true>(g, xs, ys, words);
-        else PlaceBlockLiteral<false>(g, xs, ys, words);
-    } else {
-        if (byColumn) PlaceBlock<true>(g, cy, xs, ys, words);
-        else PlaceBlock<false>(g, cy, xs, ys, words);
-    }
+    if (byColumn) PlaceBlockLiteral<true>(g, xs, ys, words);
+    else PlaceBlockLiteral<false>(g, xs, ys, words);
 }
 
 }  // namespace
@@ -369,8 +441,8 @@ void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int
 int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
                        int32_t progressInterval, const Progress& progress) {
     RandomSource& rng = LibraryRandom();
-    FillPlanes planes(map);
-    Growth g{planes,
+    FillMap fill(map);
+    Growth g{fill,
              map.width,
              map.height,
              ChanceBelow(100, 100 - fragmentation / 4),
@@ -403,7 +475,7 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
             // Land is never taken back here, so placements are at most one
             // per square, and a walk cannot go on without either.
             while (hits < kHitsPerAttempt) {
-                hits += g.map.Land(cx, cy) ? 1 : 0;
+                hits += FillMap::Get(g.map.Land(cx), cy) ? 1 : 0;
                 const bool byColumn = (words.NextWord() & 1u) != 0;  // Random(2) != 0
                 Block(g, cx, cy, byColumn, words);
                 const int32_t stepX = DrawCentreStep(words);
@@ -414,7 +486,7 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
             }
         }
     }
-    planes.WriteBack(map);
+    fill.WriteBack(map);
     return g.landSquares;
 }
 
