@@ -359,9 +359,10 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
                 for (int k = 0; k < kCoastSide; ++k) tests |= (g.keepOuter.Test(words.Peek(base[i] + k)) ? 1u : 0u) << k;
                 keep |= static_cast<uint32_t>(kFive.deposit[sea[i]][tests]) << (5 * i);
             } else {
-                const int last = kFive.count[sea[i]] - 1;  // -1 when no square of the column draws
+                const int end = i + 1 < kCoastSide ? base[i + 1] : drawn;  // one past the column's last word
+                const int last = end - (end != base[i] ? 1 : 0);             // its first word if it has none
                 keep |= (g.keepOuter.Test(words.Peek(base[i])) ? 1u : 0u) << (5 * i);
-                keep |= (g.keepOuter.Test(words.Peek(base[i] + (last < 0 ? 0 : last))) ? 1u : 0u) << (5 * i + 4);
+                keep |= (g.keepOuter.Test(words.Peek(last)) ? 1u : 0u) << (5 * i + 4);
             }
         }
         const uint32_t coast = fresh & ~(keep & kOuterRing);
