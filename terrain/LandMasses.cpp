@@ -271,13 +271,32 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
 // The 9 x 9 squares a block and the coasts of its squares can reach.
 constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 
-// Squares of a coast's 5 x 5 neighbourhood as bits 5 i + j (column i, row j).
-constexpr uint32_t kOuterRing = 0x1F8C63Fu;  // columns 0 and 4, and rows 0 and 4 of columns 1 to 3
+// The squares of a block's reach, packed into two 64-bit words: column c
+// (0 .. 8, from cx - 2) in a slot of 12 bits at bit 12 (c % 5) of word c / 5,
+// its rows (from cy - 2) from the slot's lowest bit. Five columns from any
+// column a then lie side by side in one word, and a coast's 5 x 5
+// neighbourhood is that word shifted by its first row.
+constexpr int kSlot = 12;                                        // bits per packed column
+constexpr uint64_t kFiveSlots = (uint64_t{1} << (5 * kSlot)) - 1;  // the bits of five slots
+constexpr uint64_t kFiveRows = 0x01F01F01F01F01Full;              // rows 0 .. 4 of five slots
+
+// Columns a .. a + 4 (a in 0 .. 4) of a packed reach, in slots 0 .. 4.
+inline uint64_t FiveColumns(const uint64_t* reach, int a) {
+    return ((reach[0] >> (kSlot * a)) | (reach[1] << (5 * kSlot - kSlot * a))) & kFiveSlots;
+}
+// Sets the bits of `columns` (slots 0 .. 4 standing for columns a .. a + 4).
+inline void AddColumns(uint64_t* reach, int a, uint64_t columns) {
+    reach[0] |= (columns << (kSlot * a)) & kFiveSlots;
+    reach[1] |= columns >> (5 * kSlot - kSlot * a);
+}
+// Five bits of slot i.
+inline uint32_t Slot(uint64_t columns, int i) { return static_cast<uint32_t>(columns >> (kSlot * i)) & 0x1Fu; }
 
 // The same block where the 9 x 9 squares that it and its coasts can reach
 // (columns cx - 2 .. cx + 6, rows cy - 2 .. cy + 6) are distinct and their
-// rows lie on the map: the usual case. Those squares are read into a local
-// copy, the block is placed there, and the copy is merged back.
+// rows lie on the map: the usual case. Their land is read into a packed
+// reach, the block is placed there, and the land and the coast it made are
+// merged back into the map.
 //
 // A square that is land already only takes its draw, and no square of the
 // block becomes land but by its own placement (coasts change no land), so
@@ -285,34 +304,29 @@ constexpr uint32_t kOuterRing = 0x1F8C63Fu;  // columns 0 and 4, and rows 0 and 
 // visits only those and skips the words of the others.
 //
 // A coast takes its words without a branch per neighbour: the stream looks
-// ahead at the 24 words the neighbours could draw, and each neighbour that is
-// not land reads the word at the count of such neighbours before it; the
-// coast then takes that count from the stream. Only the outer-ring squares
-// that are neither land nor coast need their words tested (an inner-ring
-// square becomes coast whatever it draws, a coast square stays coast). Which
-// squares are coast is taken as it was when the block began, so that one
-// square's coast does not wait for the previous square's: a square made coast
-// earlier in the block is then tested again, which changes nothing.
+// ahead at the words the neighbours could draw; the squares of a column that
+// are not land draw consecutive words, from the count of such squares in the
+// columns before; the coast then takes its count from the stream. An inner-
+// ring square that is not land becomes coast whatever it draws; an outer-ring
+// one unless its word keeps it. Marking a square that is coast already
+// changes nothing, so the coast does not need to know which squares are.
 template <bool kByColumn>
 inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
     constexpr int kSquares = kBlockSide * kBlockSide;
     const int32_t y0 = cy - kCoastRadius;
     int32_t xs[kReach];
     for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
-    // Rows y0 .. y0 + 8 of each column, bit r for row y0 + r.
-    uint32_t land[kReach];
-    uint32_t coastBefore[kReach];  // coast when the block began
-    uint32_t coastAdded[kReach];   // made coast by the block
+    uint64_t land[2] = {0, 0};   // land of the reach
+    uint64_t coast[2] = {0, 0};  // squares the block made coast
     for (int c = 0; c < kReach; ++c) {
-        land[c] = FillMap::Rows9(g.map.Land(xs[c]), y0);
-        coastBefore[c] = FillMap::Rows9(g.map.Coast(xs[c]), y0);
-        coastAdded[c] = 0;
+        land[c / 5] |= static_cast<uint64_t>(FillMap::Rows9(g.map.Land(xs[c]), y0)) << (kSlot * (c % 5));
     }
 
     // open: bit k set when block square k is not land (k in the block's order).
     uint32_t open = 0;
+    const uint64_t blockSea = ~(FiveColumns(land, kCoastRadius) >> kCoastRadius) & kFiveRows;
     for (int i = 0; i < kBlockSide; ++i) {
-        const uint32_t notLand = ~(land[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
+        const uint32_t notLand = Slot(blockSea, i);
         open |= kByColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
     }
     words.Reserve(kSquares);
@@ -327,48 +341,44 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
         const int inner = k - outer * kBlockSide;
         const int a = kByColumn ? outer : inner;  // block column of the square
         const int b = kByColumn ? inner : outer;  // block row of the square
-        // The square is row b + 2 of column a + 2; its coast covers columns
-        // a .. a + 4 and rows b .. b + 4.
-        land[a + kCoastRadius] |= 1u << (b + kCoastRadius);
+        // The square is row b + 2 of reach column a + 2; its coast covers
+        // columns a .. a + 4 and rows b .. b + 4 of the reach.
+        AddColumns(land, a, uint64_t{1} << (kCoastRadius * kSlot + b + kCoastRadius));
         ++g.landSquares;
 
         words.Reserve(kCoastDraws + kCoastSide);  // an outer column reads up to four words past the coast's
-        uint32_t sea[kCoastSide];  // squares not land, per column
-        int base[kCoastSide];      // words drawn by the columns before
-        uint32_t fresh = 0;        // squares neither land nor coast, bit 5 i + j
-        int drawn = 0;
+        const uint64_t sea = ~(FiveColumns(land, a) >> b) & kFiveRows;  // not land, slot i for column i
+        uint32_t seaOf[kCoastSide];
+        int base[kCoastSide + 1];  // words drawn by the columns before; base[5]: by all
+        base[0] = 0;
 #pragma GCC unroll 5
         for (int i = 0; i < kCoastSide; ++i) {
-            sea[i] = ~(land[a + i] >> b) & 0x1Fu;
-            fresh |= (sea[i] & ~(coastBefore[a + i] >> b)) << (5 * i);
-            base[i] = drawn;
-            drawn += kFive.count[sea[i]];
+            seaOf[i] = Slot(sea, i);
+            base[i + 1] = base[i] + kFive.count[seaOf[i]];
         }
         // The keeping test of every outer-ring square, read from the word it
-        // would draw. The squares of a column that draw take consecutive
-        // words, so an outer column's five tests read the five words from its
-        // first and are moved onto its sea squares; an inner column's first
-        // and last rows draw the first and the last word of the column. A
+        // would draw: an outer column's five tests read the five words from
+        // its first and are moved onto its squares that draw; an inner
+        // column's first and last rows draw its first and its last word. A
         // result read for a square that does not draw is not used.
-        uint32_t keep = 0;
+        uint64_t keep = 0;
 #pragma GCC unroll 5
         for (int i = 0; i < kCoastSide; ++i) {
+            uint32_t kept;
             if (i == 0 || i == kCoastSide - 1) {
-                uint32_t tests = 0;  // bit k: the column's k-th word keeps
+                uint32_t tests = 0;  // bit t: the column's t-th word keeps
 #pragma GCC unroll 5
-                for (int k = 0; k < kCoastSide; ++k) tests |= (g.keepOuter.Test(words.Peek(base[i] + k)) ? 1u : 0u) << k;
-                keep |= static_cast<uint32_t>(kFive.deposit[sea[i]][tests]) << (5 * i);
+                for (int t = 0; t < kCoastSide; ++t) tests |= (g.keepOuter.Test(words.Peek(base[i] + t)) ? 1u : 0u) << t;
+                kept = kFive.deposit[seaOf[i]][tests];
             } else {
-                const int end = i + 1 < kCoastSide ? base[i + 1] : drawn;  // one past the column's last word
-                const int last = end - (end != base[i] ? 1 : 0);             // its first word if it has none
-                keep |= (g.keepOuter.Test(words.Peek(base[i])) ? 1u : 0u) << (5 * i);
-                keep |= (g.keepOuter.Test(words.Peek(last)) ? 1u : 0u) << (5 * i + 4);
+                const int last = base[i + 1] - (base[i + 1] != base[i] ? 1 : 0);  // its first word if it has none
+                kept = (g.keepOuter.Test(words.Peek(base[i])) ? 1u : 0u) |
+                       (g.keepOuter.Test(words.Peek(last)) ? 1u : 0u) << 4;
             }
+            keep |= static_cast<uint64_t>(kept) << (kSlot * i);
         }
-        const uint32_t coast = fresh & ~(keep & kOuterRing);
-#pragma GCC unroll 5
-        for (int i = 0; i < kCoastSide; ++i) coastAdded[a + i] |= ((coast >> (5 * i)) & 0x1Fu) << b;
-        words.Skip(drawn);
+        AddColumns(coast, a, (sea & ~keep) << b);
+        words.Skip(base[kCoastSide]);
 
         if (--g.remaining == 0) {  // the rest of the block draws nothing
             next = kSquares;
@@ -378,8 +388,9 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
     }
     words.Skip(kSquares - next);
     for (int c = 0; c < kReach; ++c) {
-        FillMap::SetRows9(g.map.Land(xs[c]), y0, land[c]);
-        FillMap::SetRows9(g.map.Coast(xs[c]), y0, coastAdded[c]);
+        const int shift = kSlot * (c % 5);
+        FillMap::SetRows9(g.map.Land(xs[c]), y0, static_cast<uint32_t>(land[c / 5] >> shift) & 0x1FFu);
+        FillMap::SetRows9(g.map.Coast(xs[c]), y0, static_cast<uint32_t>(coast[c / 5] >> shift) & 0x1FFu);
     }
 }
 
