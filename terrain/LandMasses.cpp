@@ -84,8 +84,9 @@ struct FiveBitTables {
     uint8_t count[32];        // squares set
     uint8_t before[32][5];    // squares set before square j
     uint32_t spread[32];      // bit j moved to bit 5 j (a column made a row of a 5 x 5 mask)
-    uint8_t deposit[32][32];  // [m][t]: bit k of t moved to the k-th set bit of m
-    constexpr FiveBitTables() : count(), before(), spread(), deposit() {
+    uint8_t last[32];         // squares set before the last one set (0 when none is set)
+    uint8_t depositReversed[32][32];  // [m][t]: bit 4 - k of t moved to the k-th set bit of m
+    constexpr FiveBitTables() : count(), before(), spread(), last(), depositReversed() {
         for (int m = 0; m < 32; ++m) {
             int n = 0;
             for (int j = 0; j < 5; ++j) {
@@ -96,11 +97,12 @@ struct FiveBitTables {
                 }
             }
             count[m] = static_cast<uint8_t>(n);
+            last[m] = static_cast<uint8_t>(n > 0 ? n - 1 : 0);
             for (int t = 0; t < 32; ++t) {
                 int k = 0;
                 for (int j = 0; j < 5; ++j) {
                     if ((m >> j) & 1) {
-                        if ((t >> k) & 1) deposit[m][t] = static_cast<uint8_t>(deposit[m][t] | 1 << j);
+                        if ((t >> (4 - k)) & 1) depositReversed[m][t] = static_cast<uint8_t>(depositReversed[m][t] | 1 << j);
                         ++k;
                     }
                 }
@@ -366,14 +368,13 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
         for (int i = 0; i < kCoastSide; ++i) {
             uint32_t kept;
             if (i == 0 || i == kCoastSide - 1) {
-                uint32_t tests = 0;  // bit t: the column's t-th word keeps
+                uint32_t tests = 0;  // bit 4 - t: the column's t-th word keeps
 #pragma GCC unroll 5
-                for (int t = 0; t < kCoastSide; ++t) tests |= (g.keepOuter.Test(words.Peek(base[i] + t)) ? 1u : 0u) << t;
-                kept = kFive.deposit[seaOf[i]][tests];
+                for (int t = 0; t < kCoastSide; ++t) tests = tests + tests + (g.keepOuter.Test(words.Peek(base[i] + t)) ? 1u : 0u);
+                kept = kFive.depositReversed[seaOf[i]][tests];
             } else {
-                const int last = base[i + 1] - (base[i + 1] != base[i] ? 1 : 0);  // its first word if it has none
                 kept = (g.keepOuter.Test(words.Peek(base[i])) ? 1u : 0u) |
-                       (g.keepOuter.Test(words.Peek(last)) ? 1u : 0u) << 4;
+                       (g.keepOuter.Test(words.Peek(base[i] + kFive.last[seaOf[i]])) ? 1u : 0u) << 4;
             }
             keep |= static_cast<uint64_t>(kept) << (kSlot * i);
         }
