@@ -17,14 +17,18 @@
 //
 // Speed: these two stages draw most of a map's random numbers, so their loops
 // draw through a WordStream (between progress reports) and do little else.
-// The filling works on two bits per square (land, and coast written) instead
-// of the host's 16-bit codes, and writes the host's map once at its end. The
-// coast of a new land square takes its draws without a branch per neighbour:
-// the stream looks ahead at the 24 words the neighbours could draw, and each
-// neighbour that is not land takes the next of them. A block first finds its
-// squares that are not land yet and visits only those. The land-mass count,
-// which is fixed while the budget is apportioned, is reduced with a
-// precomputed reciprocal.
+// The filling works on two bits per square (land, and coast) instead of the
+// host's 16-bit codes, and writes the host's map once at its end. A block and
+// the coasts of its squares reach 9 x 9 squares; away from the top and bottom
+// rows their land is read into two 64-bit words once per block, so that a
+// coast finds which of its 24 neighbours are land with a few shifts, and is
+// merged back when the block ends. A block first finds its squares that are
+// not land yet and visits only those. A coast takes its draws without a
+// branch per neighbour: the stream looks ahead at the words the neighbours
+// could draw, the tests of the outer ring are read from them at fixed
+// places, and the coast then takes the words of the neighbours that are not
+// land at once. The land-mass count, which is fixed while the budget is
+// apportioned, is reduced with a precomputed reciprocal.
 #include "terrain/LandMasses.h"
 
 #include <cmath>
