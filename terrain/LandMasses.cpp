@@ -277,26 +277,98 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
 // The 9 x 9 squares a block and the coasts of its squares can reach.
 constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 
-// The squares of a block's reach, packed into two 64-bit words: column c
-// (0 .. 8, from cx - 2) in a slot of 12 bits at bit 12 (c % 5) of word c / 5,
-// its rows (from cy - 2) from the slot's lowest bit. Five columns from any
-// column a then lie side by side in one word, and a coast's 5 x 5
-// neighbourhood is that word shifted by its first row.
-constexpr int kSlot = 12;                                        // bits per packed column
-constexpr uint64_t kFiveSlots = (uint64_t{1} << (5 * kSlot)) - 1;  // the bits of five slots
-constexpr uint64_t kFiveRows = 0x01F01F01F01F01Full;              // rows 0 .. 4 of five slots
+// The land of a block's reach (9 x 9 squares from column cx - 2 and row
+// cy - 2) and the coast the block lays there, while the block is placed.
+// Loaded from the map when the block begins and merged back when it ends.
+class Reach {
+public:
+    Reach(FillMap& map, const int32_t* xs, int32_t y0);
+    void Merge(FillMap& map, const int32_t* xs, int32_t y0) const;
 
-// Columns a .. a + 4 (a in 0 .. 4) of a packed reach, in slots 0 .. 4.
-inline uint64_t FiveColumns(const uint64_t* reach, int a) {
-    return ((reach[0] >> (kSlot * a)) | (reach[1] << (5 * kSlot - kSlot * a))) & kFiveSlots;
+    // Rows b .. b + 4 of columns a .. a + 4 (a, b in 0 .. 4): bit j of
+    // sea[i] set when row b + j of column a + i is not land.
+    void Sea(int a, int b, uint32_t* sea) const;
+    // Makes row b of column a land (a in 2 .. 6: a block's column).
+    void AddLand(int a, int b);
+    // Makes row b + j of column a + i coast for the bits j of rows[i].
+    void AddCoast(int a, int b, const uint32_t* rows);
+
+private:
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    // Packed into two 64-bit words: column c in a slot of 12 bits at bit
+    // 12 (c % 5) of word c / 5, its rows from the slot's lowest bit. Five
+    // columns from any column a then lie side by side in one word. (On
+    // 32-bit targets a shift of a 64-bit word by a variable count costs more
+    // than the columns one by one.)
+    static constexpr int kSlot = 12;                                        // bits per packed column
+    static constexpr uint64_t kFiveSlots = (uint64_t{1} << (5 * kSlot)) - 1;  // the bits of five slots
+    static constexpr uint64_t kFiveRows = 0x01F01F01F01F01Full;              // rows 0 .. 4 of five slots
+    // Columns a .. a + 4 of a packed reach, in slots 0 .. 4.
+    static uint64_t FiveColumns(const uint64_t* packed, int a) {
+        return ((packed[0] >> (kSlot * a)) | (packed[1] << (5 * kSlot - kSlot * a))) & kFiveSlots;
+    }
+    // Sets the bits of `columns` (slots 0 .. 4 standing for columns a .. a + 4).
+    static void AddColumns(uint64_t* packed, int a, uint64_t columns) {
+        packed[0] |= (columns << (kSlot * a)) & kFiveSlots;
+        packed[1] |= columns >> (5 * kSlot - kSlot * a);
+    }
+    static uint32_t Column(const uint64_t* packed, int c) {
+        return static_cast<uint32_t>(packed[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
+    }
+    uint64_t land_[2] = {0, 0};
+    uint64_t coast_[2] = {0, 0};
+#else
+    uint32_t land_[kReach];   // bit r: row r of the column
+    uint32_t coast_[kReach];
+#endif
+};
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+inline Reach::Reach(FillMap& map, const int32_t* xs, int32_t y0) {
+    for (int c = 0; c < kReach; ++c) {
+        land_[c / 5] |= static_cast<uint64_t>(FillMap::Rows9(map.Land(xs[c]), y0)) << (kSlot * (c % 5));
+    }
 }
-// Sets the bits of `columns` (slots 0 .. 4 standing for columns a .. a + 4).
-inline void AddColumns(uint64_t* reach, int a, uint64_t columns) {
-    reach[0] |= (columns << (kSlot * a)) & kFiveSlots;
-    reach[1] |= columns >> (5 * kSlot - kSlot * a);
+inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        FillMap::SetRows9(map.Land(xs[c]), y0, Column(land_, c));
+        FillMap::SetRows9(map.Coast(xs[c]), y0, Column(coast_, c));
+    }
 }
-// Five bits of slot i.
-inline uint32_t Slot(uint64_t columns, int i) { return static_cast<uint32_t>(columns >> (kSlot * i)) & 0x1Fu; }
+inline void Reach::Sea(int a, int b, uint32_t* sea) const {
+    const uint64_t five = ~(FiveColumns(land_, a) >> b) & kFiveRows;
+    for (int i = 0; i < kCoastSide; ++i) sea[i] = static_cast<uint32_t>(five >> (kSlot * i)) & 0x1Fu;
+}
+inline void Reach::AddLand(int a, int b) {
+    // Column a is column 2 of the five from a - 2 (a is a block column, 2 .. 6).
+    AddColumns(land_, a - kCoastRadius, uint64_t{1} << (kCoastRadius * kSlot + b));
+}
+inline void Reach::AddCoast(int a, int b, const uint32_t* rows) {
+    uint64_t five = 0;
+    for (int i = 0; i < kCoastSide; ++i) five |= static_cast<uint64_t>(rows[i]) << (kSlot * i);
+    AddColumns(coast_, a, five << b);
+}
+#else
+inline Reach::Reach(FillMap& map, const int32_t* xs, int32_t y0) {
+    for (int c = 0; c < kReach; ++c) {
+        land_[c] = FillMap::Rows9(map.Land(xs[c]), y0);
+        coast_[c] = 0;
+    }
+}
+inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        FillMap::SetRows9(map.Land(xs[c]), y0, land_[c]);
+        FillMap::SetRows9(map.Coast(xs[c]), y0, coast_[c]);
+    }
+}
+inline void Reach::Sea(int a, int b, uint32_t* sea) const {
+    for (int i = 0; i < kCoastSide; ++i) sea[i] = ~(land_[a + i] >> b) & 0x1Fu;
+}
+inline void Reach::AddLand(int a, int b) { land_[a] |= 1u << b; }
+inline void Reach::AddCoast(int a, int b, const uint32_t* rows) {
+    for (int i = 0; i < kCoastSide; ++i) coast_[a + i] |= rows[i] << b;
+}
+#endif
 
 // The same block where the 9 x 9 squares that it and its coasts can reach
 // (columns cx - 2 .. cx + 6, rows cy - 2 .. cy + 6) are distinct and their
@@ -322,18 +394,14 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
     const int32_t y0 = cy - kCoastRadius;
     int32_t xs[kReach];
     for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
-    uint64_t land[2] = {0, 0};   // land of the reach
-    uint64_t coast[2] = {0, 0};  // squares the block made coast
-    for (int c = 0; c < kReach; ++c) {
-        land[c / 5] |= static_cast<uint64_t>(FillMap::Rows9(g.map.Land(xs[c]), y0)) << (kSlot * (c % 5));
-    }
+    Reach reach(g.map, xs, y0);
 
     // open: bit k set when block square k is not land (k in the block's order).
     uint32_t open = 0;
-    const uint64_t blockSea = ~(FiveColumns(land, kCoastRadius) >> kCoastRadius) & kFiveRows;
+    uint32_t blockSea[kBlockSide];
+    reach.Sea(kCoastRadius, kCoastRadius, blockSea);
     for (int i = 0; i < kBlockSide; ++i) {
-        const uint32_t notLand = Slot(blockSea, i);
-        open |= kByColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+        open |= kByColumn ? blockSea[i] << (kBlockSide * i) : kFive.spread[blockSea[i]] << i;
     }
     words.Reserve(kSquares);
     int next = 0;  // the block square whose word is the stream's next
@@ -349,25 +417,22 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
         const int b = kByColumn ? inner : outer;  // block row of the square
         // The square is row b + 2 of reach column a + 2; its coast covers
         // columns a .. a + 4 and rows b .. b + 4 of the reach.
-        AddColumns(land, a, uint64_t{1} << (kCoastRadius * kSlot + b + kCoastRadius));
+        reach.AddLand(a + kCoastRadius, b + kCoastRadius);
         ++g.landSquares;
 
         words.Reserve(kCoastDraws + kCoastSide);  // an outer column reads up to four words past the coast's
-        const uint64_t sea = ~(FiveColumns(land, a) >> b) & kFiveRows;  // not land, slot i for column i
-        uint32_t seaOf[kCoastSide];
+        uint32_t sea[kCoastSide];  // not land, per column
+        reach.Sea(a, b, sea);
         int base[kCoastSide + 1];  // words drawn by the columns before; base[5]: by all
         base[0] = 0;
 #pragma GCC unroll 5
-        for (int i = 0; i < kCoastSide; ++i) {
-            seaOf[i] = Slot(sea, i);
-            base[i + 1] = base[i] + kFive.count[seaOf[i]];
-        }
+        for (int i = 0; i < kCoastSide; ++i) base[i + 1] = base[i] + kFive.count[sea[i]];
         // The keeping test of every outer-ring square, read from the word it
         // would draw: an outer column's five tests read the five words from
         // its first and are moved onto its squares that draw; an inner
         // column's first and last rows draw its first and its last word. A
         // result read for a square that does not draw is not used.
-        uint64_t keep = 0;
+        uint32_t coast[kCoastSide];
 #pragma GCC unroll 5
         for (int i = 0; i < kCoastSide; ++i) {
             uint32_t kept;
@@ -375,14 +440,14 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
                 uint32_t tests = 0;  // bit 4 - t: the column's t-th word keeps
 #pragma GCC unroll 5
                 for (int t = 0; t < kCoastSide; ++t) tests = tests + tests + (g.keepOuter.Test(words.Peek(base[i] + t)) ? 1u : 0u);
-                kept = kFive.depositReversed[seaOf[i]][tests];
+                kept = kFive.depositReversed[sea[i]][tests];
             } else {
                 kept = (g.keepOuter.Test(words.Peek(base[i])) ? 1u : 0u) |
-                       (g.keepOuter.Test(words.Peek(base[i] + kFive.last[seaOf[i]])) ? 1u : 0u) << 4;
+                       (g.keepOuter.Test(words.Peek(base[i] + kFive.last[sea[i]])) ? 1u : 0u) << 4;
             }
-            keep |= static_cast<uint64_t>(kept) << (kSlot * i);
+            coast[i] = sea[i] & ~kept;
         }
-        AddColumns(coast, a, (sea & ~keep) << b);
+        reach.AddCoast(a, b, coast);
         words.Skip(base[kCoastSide]);
 
         if (--g.remaining == 0) {  // the rest of the block draws nothing
@@ -392,11 +457,7 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
         words.Reserve(kSquares - next);
     }
     words.Skip(kSquares - next);
-    for (int c = 0; c < kReach; ++c) {
-        const int shift = kSlot * (c % 5);
-        FillMap::SetRows9(g.map.Land(xs[c]), y0, static_cast<uint32_t>(land[c / 5] >> shift) & 0x1FFu);
-        FillMap::SetRows9(g.map.Coast(xs[c]), y0, static_cast<uint32_t>(coast[c / 5] >> shift) & 0x1FFu);
-    }
+    reach.Merge(g.map, xs, y0);
 }
 
 // The block of the centre (cx, cy), scanned by column or by row.
