@@ -282,7 +282,8 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // Loaded from the map when the block begins and merged back when it ends.
 class Reach {
 public:
-    Reach(FillMap& map, const int32_t* xs, int32_t y0);
+    // From the land of the nine columns (bit r: row r).
+    explicit Reach(const uint32_t* rows);
     void Merge(FillMap& map, const int32_t* xs, int32_t y0) const;
 
     // Rows b .. b + 4 of columns a .. a + 4 (a, b in 0 .. 4): bit j of
@@ -324,10 +325,8 @@ private:
 };
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
-inline Reach::Reach(FillMap& map, const int32_t* xs, int32_t y0) {
-    for (int c = 0; c < kReach; ++c) {
-        land_[c / 5] |= static_cast<uint64_t>(FillMap::Rows9(map.Land(xs[c]), y0)) << (kSlot * (c % 5));
-    }
+inline Reach::Reach(const uint32_t* rows) {
+    for (int c = 0; c < kReach; ++c) land_[c / 5] |= static_cast<uint64_t>(rows[c]) << (kSlot * (c % 5));
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
@@ -349,9 +348,9 @@ inline void Reach::AddCoast(int a, int b, const uint32_t* rows) {
     AddColumns(coast_, a, five << b);
 }
 #else
-inline Reach::Reach(FillMap& map, const int32_t* xs, int32_t y0) {
+inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) {
-        land_[c] = FillMap::Rows9(map.Land(xs[c]), y0);
+        land_[c] = rows[c];
         coast_[c] = 0;
     }
 }
@@ -394,16 +393,21 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
     const int32_t y0 = cy - kCoastRadius;
     int32_t xs[kReach];
     for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
-    Reach reach(g.map, xs, y0);
+    uint32_t rows[kReach];  // land of the reach, bit r: row y0 + r
+    for (int c = 0; c < kReach; ++c) rows[c] = FillMap::Rows9(g.map.Land(xs[c]), y0);
 
     // open: bit k set when block square k is not land (k in the block's order).
     uint32_t open = 0;
-    uint32_t blockSea[kBlockSide];
-    reach.Sea(kCoastRadius, kCoastRadius, blockSea);
     for (int i = 0; i < kBlockSide; ++i) {
-        open |= kByColumn ? blockSea[i] << (kBlockSide * i) : kFive.spread[blockSea[i]] << i;
+        const uint32_t notLand = ~(rows[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
+        open |= kByColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
     }
     words.Reserve(kSquares);
+    if (open == 0) {  // a block on land (about a third of them): its words decide nothing
+        words.Skip(kSquares);
+        return;
+    }
+    Reach reach(rows);
     int next = 0;  // the block square whose word is the stream's next
     while (open != 0) {
         const int k = __builtin_ctz(open);
