@@ -206,7 +206,6 @@ private:
 // One row of a band: every set bit takes the next word and stays set when
 // Random(100) on it is below the limit.
 void WalkRow(WordStream& words, BitWord* row, size_t count, int32_t limit) {
-    const ChanceBelow changes(kBandDraws, limit);
     for (size_t b = 0; b < count; ++b) {
         BitWord plain = row[b];
         if (plain == 0) continue;
@@ -216,7 +215,9 @@ void WalkRow(WordStream& words, BitWord* row, size_t count, int32_t limit) {
         while (plain != 0) {
             const int i = LowestBit(plain);
             plain &= plain - 1;
-            changed |= static_cast<BitWord>(BitWord{changes.Test(words.Peek(taken)) ? 1u : 0u} << i);
+            // Random(100) < limit; the remainder by a constant is a multiplication.
+            const bool changes = static_cast<int32_t>(words.Peek(taken) % kBandDraws) < limit;
+            changed |= static_cast<BitWord>(BitWord{changes ? 1u : 0u} << i);
             ++taken;
         }
         words.Skip(taken);
