@@ -203,9 +203,28 @@ private:
     BitWord block_[kChunkRows / kWordBits][kWordBits] = {};
 };
 
+// Random(100) < limit, decided from the word: on 64-bit targets by one
+// multiplication and comparison (ChanceBelow); on 32-bit ones from the
+// remainder (itself a multiplication for the constant 100), which needs fewer
+// registers there than a 64-bit product and threshold.
+class BandChance {
+public:
+    explicit BandChance(int32_t limit) : limit_(limit), chance_(kBandDraws, limit) {}
+
+    inline bool Test(uint32_t word) const {
+        if (sizeof(void*) >= 8) return chance_.Test(word);
+        return static_cast<int32_t>(word % kBandDraws) < limit_;
+    }
+
+private:
+    int32_t limit_;       // per cent, any value
+    ChanceBelow chance_;  // the same test by multiplication
+};
+
 // One row of a band: every set bit takes the next word and stays set when
 // Random(100) on it is below the limit.
 void WalkRow(WordStream& words, BitWord* row, size_t count, int32_t limit) {
+    const BandChance changes(limit);
     for (size_t b = 0; b < count; ++b) {
         BitWord plain = row[b];
         if (plain == 0) continue;
@@ -215,9 +234,7 @@ void WalkRow(WordStream& words, BitWord* row, size_t count, int32_t limit) {
         while (plain != 0) {
             const int i = LowestBit(plain);
             plain &= plain - 1;
-            // Random(100) < limit; the remainder by a constant is a multiplication.
-            const bool changes = static_cast<int32_t>(words.Peek(taken) % kBandDraws) < limit;
-            changed |= static_cast<BitWord>(BitWord{changes ? 1u : 0u} << i);
+            changed |= static_cast<BitWord>(BitWord{changes.Test(words.Peek(taken)) ? 1u : 0u} << i);
             ++taken;
         }
         words.Skip(taken);
