@@ -203,13 +203,30 @@ private:
     std::vector<uint8_t> bits_;  // per column: its land bytes, then its coast bytes
 };
 
+// Random(100) < below, decided from the word: on 64-bit targets by one
+// multiplication and comparison (ChanceBelow); on 32-bit ones from the
+// remainder (itself a multiplication for the constant 100), which needs fewer
+// registers there than a 64-bit product and threshold.
+class PercentBelow {
+public:
+    explicit PercentBelow(int32_t below) : below_(below), chance_(100, below) {}
+    inline bool Test(uint32_t word) const {
+        if (sizeof(void*) >= 8) return chance_.Test(word);
+        return static_cast<int32_t>(word % 100u) < below_;
+    }
+
+private:
+    int32_t below_;       // per cent, any value
+    ChanceBelow chance_;  // the same test by multiplication
+};
+
 // The working values of one land mass's growth.
 struct Growth {
     FillMap& map;
     int32_t width;
     int32_t height;
-    ChanceBelow place;       // a block square becomes land: Random(100) < 100 - fragmentation / 4
-    ChanceBelow keepOuter;   // an outer-ring neighbour stays sea: Random(100) < fragmentation / 2 + 45
+    PercentBelow place;      // a block square becomes land: Random(100) < 100 - fragmentation / 4
+    PercentBelow keepOuter;  // an outer-ring neighbour stays sea: Random(100) < fragmentation / 2 + 45
     int32_t remaining;       // squares of the budget still to place
     int32_t landSquares;     // squares written as land so far, all land masses
 };
@@ -527,8 +544,8 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
     Growth g{fill,
              map.width,
              map.height,
-             ChanceBelow(100, 100 - fragmentation / 4),
-             ChanceBelow(100, fragmentation / 2 + 45),
+             PercentBelow(100 - fragmentation / 4),
+             PercentBelow(fragmentation / 2 + 45),
              0,
              0};
     const FixedRange widthRange(static_cast<uint32_t>(map.width));
