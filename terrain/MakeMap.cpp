@@ -19,6 +19,11 @@
 #include "terrain/MakeMap.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "grid/MapLocation.h"
 #include "grid/RandomSource.h"
@@ -44,10 +49,24 @@ int32_t ResolveSetting(uint32_t randomFlag, int32_t value, uint32_t draws = kPer
     return FlagSet(randomFlag) ? static_cast<int32_t>(Random(draws)) : ClampSetting(value);
 }
 
+// Every square `S`, column by column. Nothing reads these codes before the
+// filling's first pass over the map, by which time a large map has left the
+// caches anyway, so the 16-byte aligned middle of each column is written with
+// streaming stores: they do not read each line from memory before writing it.
 void FillWithSea(const MapView& map) {
     for (int32_t x = 0; x < map.width; ++x) {
-        std::fill(map.grid[x], map.grid[x] + map.height, code::kSea);
+        TerrainCode* codes = map.grid[x];
+        int32_t y = 0;
+#if defined(__SSE2__)
+        const __m128i sea = _mm_set1_epi16(static_cast<short>(code::kSea));
+        for (; y < map.height && (reinterpret_cast<uintptr_t>(codes + y) & 15u) != 0; ++y) codes[y] = code::kSea;
+        for (; map.height - y >= 8; y += 8) _mm_stream_si128(reinterpret_cast<__m128i*>(codes + y), sea);
+#endif
+        std::fill(codes + y, codes + map.height, code::kSea);
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed codes are in place before the map is read
+#endif
 }
 
 }  // namespace
