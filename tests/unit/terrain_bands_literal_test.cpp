@@ -68,6 +68,10 @@ ClimateValues RandomClimate(std::mt19937& pick, int32_t h) {
     ClimateValues c;
     c.coldDepth = upTo(h + 4) - 2;  // -2 .. h + 2: from no band to bands past the far edge
     c.hotReach = upTo(h + 4) - 2;
+    if (pick() % 8 == 0) {  // far beyond the map: only the rows on it draw
+        c.coldDepth = h + upTo(100000);
+        c.hotReach = h + upTo(100000);
+    }
     c.coldRamp = upTo(130);
     c.hotRamp = upTo(130);
     c.coldBase = upTo(190) - 20;  // every square changes from 100, none below 1
