@@ -15,15 +15,14 @@
 // Speed: a band walks the map across its columns, but the host's map is
 // stored column by column, so every square of a row lies in another column.
 // The bands therefore work on a bit map of up to 256 of their rows at a time
-// (one bit per square, a word of 64 squares of a row, 32 on 32-bit targets):
-// the rows are read column by column into it (a word of rows of a column at a
+// (one bit per square, a word of 64 squares of a row, 32 on 32-bit targets).
+// The rows are read into it column by column (a word of rows of a column at a
 // time, then a bit transpose of 64 x 64 or 32 x 32; the columns a little
-// ahead are fetched meanwhile), walked row by
-// row in the band's order over the set bits only, each taking the next word
-// and keeping its bit when the square changes, and the changed squares are
-// written back column by column. A band's rows are
-// distinct, and each band is written back before the next one reads, so a
-// later band finds the squares an earlier one changed.
+// ahead are fetched meanwhile), walked row by row in the band's order over
+// the set bits only, each taking the next word and keeping its bit when the
+// square changes, and the changed squares are written back column by column.
+// A band's rows are distinct, and each band is written back before the next
+// one reads, so a later band finds the squares an earlier one changed.
 #include "terrain/ClimateBands.h"
 
 #include <algorithm>
@@ -124,7 +123,7 @@ inline void WriteRows(TerrainCode* codes, int32_t n, BitWord bits, TerrainCode i
 // distance firstDistance + k from the band's edge (cold) or middle row (hot).
 struct Band {
     int64_t firstRow;       // map row of the band's first row (may lie off the map)
-    int32_t step;           // +1: rows downward, -1: upward
+    int32_t step;           // +1: y grows from row to row, -1: y falls
     int32_t firstDistance;  // distance of the first row
     int64_t count;          // rows of the band, >= 1
     int32_t size;           // the band's size in the falloff, >= 1
