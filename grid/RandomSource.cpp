@@ -33,26 +33,46 @@ inline uint32_t Temper(uint32_t y) {
 }
 
 #if defined(__SSE2__)
-// Four words of the recurrence at once: mt[k..k+3] from mt[k..k+3],
-// mt[k+1..k+4] and the four far words.
-inline __m128i Mix4(__m128i upper, __m128i lower, __m128i far) {
-    const __m128i y = _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi32(static_cast<int>(kUpperMask))),
-                                   _mm_and_si128(lower, _mm_set1_epi32(static_cast<int>(kLowerMask))));
-    // All ones where y is odd (0 - 1), else 0; y's lowest bit is lower's.
-    const __m128i odd = _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(lower, _mm_set1_epi32(1)));
-    const __m128i mag = _mm_and_si128(odd, _mm_set1_epi32(static_cast<int>(kMatrixA)));
-    return _mm_xor_si128(_mm_xor_si128(far, _mm_srli_epi32(y, 1)), mag);
+inline __m128i Splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+inline __m128i LoadAligned(const uint32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i LoadUnaligned(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void StoreAligned(uint32_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void StoreUnaligned(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Four words of the recurrence at once: mt[k .. k + 3] from upper =
+// mt[k .. k + 3], lower = mt[k + 1 .. k + 4] and the far words far[0 .. 3]
+// (on a 16-byte boundary).
+inline __m128i Mix4(__m128i upper, __m128i lower, const uint32_t* far) {
+    // All ones where y is odd; y's lowest bit is lower's.
+    const __m128i odd = _mm_cmpeq_epi32(_mm_and_si128(lower, Splat(1)), Splat(1));
+    const __m128i mag = _mm_xor_si128(_mm_and_si128(odd, Splat(kMatrixA)), LoadAligned(far));
+    // y: upper's top bit and lower's 31 others.
+    const __m128i y = _mm_xor_si128(_mm_and_si128(_mm_xor_si128(upper, lower), Splat(kUpperMask)), lower);
+    return _mm_xor_si128(_mm_srli_epi32(y, 1), mag);
 }
 
 inline __m128i Temper4(__m128i y) {
     y = _mm_xor_si128(y, _mm_srli_epi32(y, 11));
-    y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 7), _mm_set1_epi32(static_cast<int>(kTemperB))));
-    y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 15), _mm_set1_epi32(static_cast<int>(kTemperC))));
+    y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 7), Splat(kTemperB)));
+    y = _mm_xor_si128(y, _mm_and_si128(_mm_slli_epi32(y, 15), Splat(kTemperC)));
     return _mm_xor_si128(y, _mm_srli_epi32(y, 18));
 }
 
-inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// One step of the software pipeline that runs through the twist. On entry v
+// holds group k (words k .. k + 3), mixed, and upper and lower hold the words
+// the group after it is mixed from. The step stores and tempers group k, mixes
+// the next group (its far words at `far`) into v, and loads the words of the
+// group after that from ahead[0 .. 4]. So no mixing waits for its loads, and
+// the long temper chain of one group runs beside the mixing of the next.
+inline void Step(uint32_t* mt, uint32_t* out, int k, const uint32_t* far, const uint32_t* ahead, __m128i& v,
+                 __m128i& upper, __m128i& lower) {
+    StoreUnaligned(mt + k, v);
+    const __m128i next = Mix4(upper, lower, far);
+    upper = LoadUnaligned(ahead);
+    lower = LoadAligned(ahead + 1);
+    StoreAligned(out + k, Temper4(v));
+    v = next;
+}
 #endif
 
 // Seconds since 1970-01-01 00:00 UTC, low 32 bits.
@@ -88,9 +108,10 @@ ChanceBelow::ChanceBelow(uint32_t n, int64_t below) : multiplier_(UINT64_MAX / n
 RandomSource& LibraryRandom() { return gLibraryRandom; }
 
 void RandomSource::Seed(uint32_t s) {
-    mt_[0] = s;
+    uint32_t* mt = state_ + kStateOffset;
+    mt[0] = s;
     for (int i = 1; i < kN; ++i) {
-        mt_[i] = 1812433253u * (mt_[i - 1] ^ (mt_[i - 1] >> 30)) + static_cast<uint32_t>(i);
+        mt[i] = 1812433253u * (mt[i - 1] ^ (mt[i - 1] >> 30)) + static_cast<uint32_t>(i);
     }
     // The words of the old sequence still buffered are dropped; the next draw
     // regenerates the state from the seed.
@@ -100,39 +121,62 @@ void RandomSource::Seed(uint32_t s) {
     seeded_ = true;  // an explicit seed counts as the load's seeding
 }
 
-void RandomSource::TwistInto(int at) {
-    // The in-place recurrence in three runs, so that no index needs a modulo:
-    // k + 397 runs past the end at k = 227, k + 1 at k = 623. In the second
-    // run the far word is one regenerated 227 words earlier, so four words at
-    // a time never read a word of their own group. Each new word is tempered
-    // into words_[at + k] as it is made.
-    constexpr int kRun1 = kN - kShift;  // k = 0 .. 226: the far word is still old
-    constexpr int kRun2 = kN - 1;       // k = 227 .. 622: the far word is already new
-    uint32_t* out = words_ + at;
+void RandomSource::Twist(uint32_t* out, int blocks) {
+    // The in-place recurrence: word k from mt[k], mt[k + 1] and the far word
+    // mt[k + 397], where an index past 623 wraps to the word already made in
+    // this pass. mt[624] receives a copy of the new mt[0] as soon as it is
+    // made, so the wrap of k + 1 (at k = 623) reads mt[624]; the pass then
+    // splits into two runs only, k = 0 .. 227, where the far word k + 397 is
+    // still old (k = 227 reads the copy too), and k = 228 .. 623, where it is
+    // the new word k - 227. Both lengths are multiples of 4.
+    uint32_t* mt = state_ + kStateOffset;
+    constexpr int kRun1 = kN - kShift + 1;  // 228: the first k of run 2
 #if defined(__SSE2__)
-    constexpr int kTail1 = kRun1 / 4 * 4;                     // 224: run 1 four at a time before it
-    constexpr int kTail2 = kRun1 + (kRun2 - kRun1) / 4 * 4;   // 623: run 2 four at a time before it
-    // Unrolled, so that the long dependency chain of one group (mix, then
-    // temper) overlaps with the next groups'.
-#pragma GCC unroll 4
-    for (int k = 0; k < kTail1; k += 4) {
-        const __m128i y = Mix4(Load4(mt_ + k), Load4(mt_ + k + 1), Load4(mt_ + k + kShift));
-        Store4(mt_ + k, y);
-        Store4(out + k, Temper4(y));
+    constexpr int kFar1 = kShift;       // far word of k, k + kFar1, in run 1
+    constexpr int kFar2 = kShift - kN;  // and in run 2
+    // The pipeline runs through all blocks; a step mixes the group after the
+    // one it stores, so the step that stores k = 220 mixes run 2's first
+    // group, and the one that stores a block's last group mixes the next
+    // block's first.
+    __m128i v = Mix4(LoadUnaligned(mt), LoadAligned(mt + 1), mt + kFar1);
+    __m128i upper = LoadUnaligned(mt + 4);
+    __m128i lower = LoadAligned(mt + 5);
+    for (int b = 0; b < blocks; ++b, out += kN) {
+        // Group 0 is mixed: its copy goes behind the state before any step
+        // can read it (the step storing k = 220 mixes the far words
+        // mt[621 .. 624], and the one storing k = 612 loads mt[621 .. 624]).
+        StoreUnaligned(mt + kN, v);
+        int k = 0;
+        // Two steps at a time (56 steps mix groups 4 .. 224 in run 1, 98 mix
+        // 228 .. 616 in run 2), so that v and the next group trade registers
+        // instead of being copied.
+        for (; k < kRun1 - 4; k += 8) {
+            Step(mt, out, k, mt + k + 4 + kFar1, mt + k + 8, v, upper, lower);
+            Step(mt, out, k + 4, mt + k + 8 + kFar1, mt + k + 12, v, upper, lower);
+        }
+        for (; k < kN - 8; k += 8) {
+            Step(mt, out, k, mt + k + 4 + kFar2, mt + k + 8, v, upper, lower);
+            Step(mt, out, k + 4, mt + k + 8 + kFar2, mt + k + 12, v, upper, lower);
+        }
+        // k = 616 mixes the last group, 620; the group after that is the next
+        // block's first, mixed from this block's mt[0 .. 4] and mt[397 .. 400].
+        Step(mt, out, k, mt + k + 4 + kFar2, mt, v, upper, lower);
+        k += 4;
+        if (b + 1 < blocks) {
+            Step(mt, out, k, mt + kFar1, mt + 4, v, upper, lower);
+        } else {
+            StoreUnaligned(mt + k, v);
+            StoreAligned(out + k, Temper4(v));
+        }
     }
-    for (int k = kTail1; k < kRun1; ++k) out[k] = Temper(mt_[k] = Mix(mt_[k], mt_[k + 1], mt_[k + kShift]));
-#pragma GCC unroll 4
-    for (int k = kRun1; k < kTail2; k += 4) {
-        const __m128i y = Mix4(Load4(mt_ + k), Load4(mt_ + k + 1), Load4(mt_ + k - kRun1));
-        Store4(mt_ + k, y);
-        Store4(out + k, Temper4(y));
-    }
-    for (int k = kTail2; k < kRun2; ++k) out[k] = Temper(mt_[k] = Mix(mt_[k], mt_[k + 1], mt_[k - kRun1]));
 #else
-    for (int k = 0; k < kRun1; ++k) out[k] = Temper(mt_[k] = Mix(mt_[k], mt_[k + 1], mt_[k + kShift]));
-    for (int k = kRun1; k < kRun2; ++k) out[k] = Temper(mt_[k] = Mix(mt_[k], mt_[k + 1], mt_[k - kRun1]));
+    for (int b = 0; b < blocks; ++b, out += kN) {
+        out[0] = Temper(mt[0] = Mix(mt[0], mt[1], mt[kShift]));
+        mt[kN] = mt[0];
+        for (int k = 1; k < kRun1; ++k) out[k] = Temper(mt[k] = Mix(mt[k], mt[k + 1], mt[k + kShift]));
+        for (int k = kRun1; k < kN; ++k) out[k] = Temper(mt[k] = Mix(mt[k], mt[k + 1], mt[k + kShift - kN]));
+    }
 #endif
-    out[kN - 1] = Temper(mt_[kN - 1] = Mix(mt_[kN - 1], mt_[0], mt_[kShift - 1]));
 }
 
 void RandomSource::Refill() {
@@ -140,12 +184,14 @@ void RandomSource::Refill() {
         // The first draw of the load seeds the generator, once.
         Seed(fixedSeed_ ? firstSeed_ : ClockSeed());
     }
-    const int keep = end_ > pos_ ? end_ - pos_ : 0;  // below kLookahead
-    for (int i = 0; i < keep; ++i) words_[i] = words_[pos_ + i];
-    drawnBefore_ += pos_;
-    pos_ = 0;
-    TwistInto(keep);
-    end_ = keep + kN;
+    // The words still buffered (fewer than kLookahead) move to just before
+    // the new blocks, which always start on a 16-byte boundary.
+    const int keep = end_ > pos_ ? end_ - pos_ : 0;
+    for (int i = 0; i < keep; ++i) words_[kLookahead - keep + i] = words_[pos_ + i];
+    drawnBefore_ += pos_ - (kLookahead - keep);
+    pos_ = kLookahead - keep;
+    Twist(words_ + kLookahead, kBlocks);
+    end_ = kLookahead + kBlocks * kN;
 }
 
 void RandomSource::Reset() {

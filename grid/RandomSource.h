@@ -8,9 +8,13 @@
 //
 // Speed matters: on big maps the draws are the work that cannot be avoided.
 // The state is regenerated a whole block of 624 words at a time, in one pass
-// with the twist loop split where the indices wrap (no modulo), four words at
-// a time with SSE2 where the target has it; each block is tempered in the same
-// pass into a buffer of finished words, so a draw is one load from that buffer.
+// without modulo: a copy of the new first word kept behind the state makes the
+// wrap of k + 1 an ordinary read, so the pass splits into two runs (where the
+// far word k + 397 is still old, and where it is already new) whose lengths
+// are multiples of four, and SSE2 makes four words at a time where the target
+// has it, reading them from 16-byte boundaries where it can. Each block is
+// tempered in the same pass into a buffer of finished words, so a draw is one
+// load from that buffer; a refill makes two blocks, one after the other.
 // Random(n) is inline, so a constant n compiles to a multiplication; for an n
 // that is fixed across a loop, FixedRange precomputes a reciprocal, and
 // ChanceBelow decides "Random(n) < k" with one multiplication.
@@ -114,18 +118,30 @@ public:
 private:
     friend class WordStream;
 
-    // Moves the words still buffered (fewer than kLookahead) to the front and
-    // regenerates and tempers a new block of 624 behind them. Seeds first if
-    // this is the first draw of the load.
-    void Refill();
-    // Regenerates the state in place and tempers it into words_[at .. at + 623].
-    void TwistInto(int at);
+    // Blocks of 624 words made per refill: the refill's fixed costs (the
+    // mispredicted branch that ends the caller's loop, the calls, filling the
+    // twist's pipeline) spread over more words.
+    static constexpr int kBlocks = 2;
+    // mt[i] is state_[kStateOffset + i]: with the offset 3, mt[k + 1] and
+    // mt[k + 397] start on 16-byte boundaries for every k that is a multiple
+    // of 4; those are the words that the four-at-a-time twist loads.
+    static constexpr int kStateOffset = 3;
 
-    alignas(16) uint32_t mt_[kStateWords] = {};
-    alignas(16) uint32_t words_[kStateWords + kLookahead] = {};  // tempered words, drawn from pos_
+    // Moves the words still buffered (fewer than kLookahead) to just before
+    // words_[kLookahead] and regenerates and tempers kBlocks new blocks from
+    // there on. Seeds first if this is the first draw of the load.
+    void Refill();
+    // Regenerates the state in place `blocks` times, tempering block b into
+    // out[624 * b .. 624 * b + 623] (out on a 16-byte boundary).
+    void Twist(uint32_t* out, int blocks);
+
+    // The state mt[0 .. 623], then mt[624 .. 627]: a copy of the new
+    // mt[0 .. 3], written during each twist as soon as they are made.
+    alignas(16) uint32_t state_[kStateOffset + kStateWords + 4] = {};
+    alignas(16) uint32_t words_[kLookahead + kBlocks * kStateWords] = {};  // tempered words, drawn from pos_
     int32_t pos_ = 0;             // next word to draw in words_
     int32_t end_ = 0;             // words_[pos_ .. end_ - 1] are ready
-    int64_t drawnBefore_ = 0;     // words drawn before words_[0]
+    int64_t drawnBefore_ = 0;     // wordsDrawn() - pos_ (words drawn before words_[0], negative after a refill)
     bool seeded_ = false;
     bool fixedSeed_ = false;
     uint32_t firstSeed_ = 0;

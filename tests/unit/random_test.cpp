@@ -59,6 +59,25 @@ TEST(RandomSource, StreamLookAheadKeepsTheSequence) {
     EXPECT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()));
 }
 
+// Seeding again drops the words still buffered (here with words looked at
+// but not taken just before) and starts the new sequence at once; the count
+// of words drawn runs on across both.
+TEST(RandomSource, ReseedDropsBufferedWordsAndKeepsCounting) {
+    for (const int before : {1, 623, 624, 1247, 1248, 1249, 5000}) {
+        RandomSource ours;
+        ours.SeedAtFirstDraw(3u);
+        for (int i = 0; i < before; ++i) ours.NextWord();
+        {
+            WordStream stream(ours);
+            stream.Reserve(RandomSource::kLookahead);
+        }
+        ours.Seed(11u);
+        std::mt19937 ref(11u);
+        for (int i = 0; i < 3000; ++i) ASSERT_EQ(ours.NextWord(), static_cast<uint32_t>(ref())) << before << " " << i;
+        EXPECT_EQ(ours.wordsDrawn(), static_cast<uint64_t>(before + 3000));
+    }
+}
+
 TEST(RandomSource, StreamSeedsAtItsFirstDraw) {
     RandomSource ours;
     ours.SeedAtFirstDraw(9u);
