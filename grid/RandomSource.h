@@ -122,9 +122,10 @@ private:
     // mispredicted branch that ends the caller's loop, the calls, filling the
     // twist's pipeline) spread over more words.
     static constexpr int kBlocks = 2;
-    // mt[i] is state_[kStateOffset + i]: with the offset 3, mt[k + 1] and
-    // mt[k + 397] start on 16-byte boundaries for every k that is a multiple
-    // of 4; those are the words that the four-at-a-time twist loads.
+    // mt[i] is state_[kStateOffset + i]: with the offset 3, mt[k + 1] and the
+    // far words mt[k + 397] and mt[k - 227] start on 16-byte boundaries for
+    // every k that is a multiple of 4, so the four-at-a-time twist loads them
+    // as aligned operands.
     static constexpr int kStateOffset = 3;
 
     // Moves the words still buffered (fewer than kLookahead) to just before
@@ -135,13 +136,14 @@ private:
     // out[624 * b .. 624 * b + 623] (out on a 16-byte boundary).
     void Twist(uint32_t* out, int blocks);
 
-    // The state mt[0 .. 623], then mt[624 .. 627]: a copy of the new
-    // mt[0 .. 3], written during each twist as soon as they are made.
+    // The state mt[0 .. 623], then mt[624]: a copy of the new mt[0], written
+    // during each twist as soon as it is made (four at a time with SSE2, so
+    // mt[624 .. 627] copy mt[0 .. 3]).
     alignas(16) uint32_t state_[kStateOffset + kStateWords + 4] = {};
     alignas(16) uint32_t words_[kLookahead + kBlocks * kStateWords] = {};  // tempered words, drawn from pos_
     int32_t pos_ = 0;             // next word to draw in words_
     int32_t end_ = 0;             // words_[pos_ .. end_ - 1] are ready
-    int64_t drawnBefore_ = 0;     // wordsDrawn() - pos_ (words drawn before words_[0], negative after a refill)
+    int64_t drawnBefore_ = 0;     // wordsDrawn() - pos_ (below 0 early on: the blocks start at words_[kLookahead])
     bool seeded_ = false;
     bool fixedSeed_ = false;
     uint32_t firstSeed_ = 0;
