@@ -72,6 +72,25 @@ private:
     uint64_t threshold_;   // ceil(below * 2^64 / n); 0 when below <= 0, 2^64 - 1 when below >= n
 };
 
+// Whether Random(100) would give a result below `below` (any value), the
+// chance test of the terrain stages: on 64-bit targets by ChanceBelow's one
+// multiplication and comparison; on 32-bit ones from the remainder itself (a
+// multiplication for the constant 100), which needs fewer registers there
+// than a 64-bit product and threshold.
+class PercentBelow {
+public:
+    explicit PercentBelow(int32_t below) : below_(below), chance_(100, below) {}
+
+    inline bool Test(uint32_t word) const {
+        if (sizeof(void*) >= 8) return chance_.Test(word);
+        return static_cast<int32_t>(word % 100u) < below_;
+    }
+
+private:
+    int32_t below_;       // the bound, per cent
+    ChanceBelow chance_;  // the same test by multiplication
+};
+
 class WordStream;
 
 class RandomSource {

@@ -40,7 +40,6 @@ namespace tarnvale {
 namespace {
 
 constexpr int32_t kBaseRamp = 80;      // ramp of a band at temperature 50
-constexpr uint32_t kBandDraws = 100;   // each plain-land square of a band row draws Random(100)
 // A word of the bit map: as wide as the target's registers, so that a 32-bit
 // build needs no pairs of instructions per bit operation.
 using BitWord = std::conditional_t<(sizeof(void*) >= 8), uint64_t, uint32_t>;
@@ -202,28 +201,11 @@ private:
     BitWord block_[kChunkRows / kWordBits][kWordBits] = {};
 };
 
-// Random(100) < limit, decided from the word: on 64-bit targets by one
-// multiplication and comparison (ChanceBelow); on 32-bit ones from the
-// remainder (itself a multiplication for the constant 100), which needs fewer
-// registers there than a 64-bit product and threshold.
-class BandChance {
-public:
-    explicit BandChance(int32_t limit) : limit_(limit), chance_(kBandDraws, limit) {}
-
-    inline bool Test(uint32_t word) const {
-        if (sizeof(void*) >= 8) return chance_.Test(word);
-        return static_cast<int32_t>(word % kBandDraws) < limit_;
-    }
-
-private:
-    int32_t limit_;       // per cent, any value
-    ChanceBelow chance_;  // the same test by multiplication
-};
 
 // One row of a band: every set bit takes the next word and stays set when
 // Random(100) on it is below the limit.
 void WalkRow(WordStream& words, BitWord* row, size_t count, int32_t limit) {
-    const BandChance changes(limit);
+    const PercentBelow changes(limit);
     for (size_t b = 0; b < count; ++b) {
         BitWord plain = row[b];
         if (plain == 0) continue;

@@ -203,23 +203,6 @@ private:
     std::vector<uint8_t> bits_;  // per column: its land bytes, then its coast bytes
 };
 
-// Random(100) < below, decided from the word: on 64-bit targets by one
-// multiplication and comparison (ChanceBelow); on 32-bit ones from the
-// remainder (itself a multiplication for the constant 100), which needs fewer
-// registers there than a 64-bit product and threshold.
-class PercentBelow {
-public:
-    explicit PercentBelow(int32_t below) : below_(below), chance_(100, below) {}
-    inline bool Test(uint32_t word) const {
-        if (sizeof(void*) >= 8) return chance_.Test(word);
-        return static_cast<int32_t>(word % 100u) < below_;
-    }
-
-private:
-    int32_t below_;       // per cent, any value
-    ChanceBelow chance_;  // the same test by multiplication
-};
-
 // The working values of one land mass's growth.
 struct Growth {
     FillMap& map;

@@ -149,6 +149,20 @@ TEST(ChanceBelow, EqualsComparingTheRemainder) {
     }
 }
 
+// Checked on every target: 64-bit ones take the multiplication, 32-bit ones
+// the remainder.
+TEST(PercentBelow, EqualsComparingTheRemainder) {
+    std::mt19937 gen(3u);
+    for (int32_t below = -3; below <= 103; ++below) {
+        const PercentBelow chance(below);
+        std::vector<uint32_t> words{0u, 1u, 99u, 100u, 0xFFFFFFFFu, 0xFFFFFFFFu / 100 * 100 - 1};
+        for (int k = 0; k < 200; ++k) words.push_back(static_cast<uint32_t>(gen()));
+        for (const uint32_t w : words) {
+            ASSERT_EQ(chance.Test(w), static_cast<int32_t>(w % 100) < below) << w << " < " << below;
+        }
+    }
+}
+
 TEST(FixedRange, DrawsLikeRandom) {
     RandomSource a, b;
     a.SeedAtFirstDraw(4u);
