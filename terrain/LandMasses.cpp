@@ -63,9 +63,10 @@ inline int32_t WrapInto(int64_t v, int32_t size) {
     return static_cast<int32_t>(v);
 }
 
-// c + d brought into the map, for 0 <= c < size and |d| <= 4. In unsigned
+// c + d brought into the map, for 0 <= c < size and |d| <= 4 (or d up to 6,
+// a block's reach, on maps at least 9 squares across). In unsigned
 // arithmetic, so that no sum can overflow; one size is enough from 5 squares
-// across, and the few smaller maps go through WrapInto.
+// across (from 7 for d up to 6), and the few smaller maps go through WrapInto.
 inline int32_t WrapStep(int32_t c, int32_t d, int32_t size) {
     uint32_t v = static_cast<uint32_t>(c) + static_cast<uint32_t>(d);
     if (v >= static_cast<uint32_t>(size)) {
