@@ -12,15 +12,16 @@ namespace {
 RandomSource gLibraryRandom;
 
 constexpr uint32_t kUpperMask = 0x80000000u;
-constexpr uint32_t kLowerMask = 0x7FFFFFFFu;
 constexpr uint32_t kMatrixA = 0x9908B0DFu;
 constexpr uint32_t kTemperB = 0x9D2C5680u;
 constexpr uint32_t kTemperC = 0xEFC60000u;
 constexpr int kShift = 397;  // the "middle word" distance of the recurrence
 constexpr int kN = RandomSource::kStateWords;
 
+#if !defined(__SSE2__)
+// One word of the recurrence and its tempering, for targets without SSE2.
 inline uint32_t Mix(uint32_t upper, uint32_t lower, uint32_t far) {
-    const uint32_t y = (upper & kUpperMask) | (lower & kLowerMask);
+    const uint32_t y = (upper & kUpperMask) | (lower & ~kUpperMask);
     return far ^ (y >> 1) ^ ((y & 1u) ? kMatrixA : 0u);
 }
 
@@ -31,6 +32,7 @@ inline uint32_t Temper(uint32_t y) {
     y ^= y >> 18;
     return y;
 }
+#endif
 
 #if defined(__SSE2__)
 inline __m128i Splat(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }

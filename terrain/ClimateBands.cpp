@@ -49,8 +49,10 @@ constexpr int32_t kReadAhead = 8;      // columns ahead whose band rows are fetc
 constexpr int32_t kLineBytes = 64;     // bytes of a cache line
 
 // Index of the lowest set bit (bits != 0).
-inline int LowestBit(uint32_t bits) { return __builtin_ctz(bits); }
-inline int LowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
+inline int LowestBit(BitWord bits) {
+    if (sizeof(BitWord) > sizeof(uint32_t)) return __builtin_ctzll(bits);
+    return __builtin_ctz(static_cast<uint32_t>(bits));
+}
 
 // a[i] bit j becomes a[j] bit i (a square bit matrix of one word per row,
 // transposed in place): the two off-diagonal quarters swap, then the quarters
