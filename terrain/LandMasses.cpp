@@ -87,15 +87,13 @@ inline int32_t DrawCentreStep(WordStream& words) {
 // for its j-th square).
 struct FiveBitTables {
     uint8_t count[32];        // squares set
-    uint8_t before[32][5];    // squares set before square j
     uint32_t spread[32];      // bit j moved to bit 5 j (a column made a row of a 5 x 5 mask)
     uint8_t last[32];         // squares set before the last one set (0 when none is set)
     uint8_t depositReversed[32][32];  // [m][t]: bit 4 - k of t moved to the k-th set bit of m
-    constexpr FiveBitTables() : count(), before(), spread(), last(), depositReversed() {
+    constexpr FiveBitTables() : count(), spread(), last(), depositReversed() {
         for (int m = 0; m < 32; ++m) {
             int n = 0;
             for (int j = 0; j < 5; ++j) {
-                before[m][j] = static_cast<uint8_t>(n);
                 if ((m >> j) & 1) {
                     ++n;
                     spread[m] |= uint32_t{1} << (5 * j);
@@ -290,15 +288,17 @@ public:
     // Rows b .. b + 4 of columns a .. a + 4 (a, b in 0 .. 4): bit j of
     // sea[i] set when row b + j of column a + i is not land.
     void Sea(int a, int b, uint32_t* sea) const;
-    // Makes row b of column a land (a in 2 .. 6: a block's column).
+    // Makes row b of column a land.
     void AddLand(int a, int b);
     // Makes row b + j of column a + i coast for the bits j of rows[i].
-    void AddCoast(int a, int b, const uint32_t* rows);
+    void AddCoast(int a, int b, const uint32_t* rows) {
+        for (int i = 0; i < kCoastSide; ++i) coast_[a + i] |= rows[i] << b;
+    }
 
 private:
 #if UINTPTR_MAX > 0xFFFFFFFFu
-    // Packed into two 64-bit words: column c in a slot of 12 bits at bit
-    // 12 (c % 5) of word c / 5, its rows from the slot's lowest bit. Five
+    // The land packed into two 64-bit words: column c in a slot of 12 bits at
+    // bit 12 (c % 5) of word c / 5, its rows from the slot's lowest bit. Five
     // columns from any column a then lie side by side in one word. (On
     // 32-bit targets a shift of a 64-bit word by a variable count costs more
     // than the columns one by one.)
@@ -309,20 +309,11 @@ private:
     static uint64_t FiveColumns(const uint64_t* packed, int a) {
         return ((packed[0] >> (kSlot * a)) | (packed[1] << (5 * kSlot - kSlot * a))) & kFiveSlots;
     }
-    // Sets the bits of `columns` (slots 0 .. 4 standing for columns a .. a + 4).
-    static void AddColumns(uint64_t* packed, int a, uint64_t columns) {
-        packed[0] |= (columns << (kSlot * a)) & kFiveSlots;
-        packed[1] |= columns >> (5 * kSlot - kSlot * a);
-    }
-    static uint32_t Column(const uint64_t* packed, int c) {
-        return static_cast<uint32_t>(packed[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-    }
     uint64_t land_[2] = {0, 0};
-    uint64_t coast_[2] = {0, 0};
 #else
-    uint32_t land_[kReach];   // bit r: row r of the column
-    uint32_t coast_[kReach];
+    uint32_t land_[kReach];  // bit r: row r of the column
 #endif
+    uint32_t coast_[kReach] = {};  // coast the block laid, bit r: row r of the column
 };
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
@@ -331,29 +322,19 @@ inline Reach::Reach(const uint32_t* rows) {
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
-        FillMap::SetRows9(map.Land(xs[c]), y0, Column(land_, c));
-        FillMap::SetRows9(map.Coast(xs[c]), y0, Column(coast_, c));
+        const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
+        FillMap::SetRows9(map.Land(xs[c]), y0, land);
+        FillMap::SetRows9(map.Coast(xs[c]), y0, coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
     const uint64_t five = ~(FiveColumns(land_, a) >> b) & kFiveRows;
     for (int i = 0; i < kCoastSide; ++i) sea[i] = static_cast<uint32_t>(five >> (kSlot * i)) & 0x1Fu;
 }
-inline void Reach::AddLand(int a, int b) {
-    // Column a is column 2 of the five from a - 2 (a is a block column, 2 .. 6).
-    AddColumns(land_, a - kCoastRadius, uint64_t{1} << (kCoastRadius * kSlot + b));
-}
-inline void Reach::AddCoast(int a, int b, const uint32_t* rows) {
-    uint64_t five = 0;
-    for (int i = 0; i < kCoastSide; ++i) five |= static_cast<uint64_t>(rows[i]) << (kSlot * i);
-    AddColumns(coast_, a, five << b);
-}
+inline void Reach::AddLand(int a, int b) { land_[a / 5] |= uint64_t{1} << (kSlot * (a % 5) + b); }
 #else
 inline Reach::Reach(const uint32_t* rows) {
-    for (int c = 0; c < kReach; ++c) {
-        land_[c] = rows[c];
-        coast_[c] = 0;
-    }
+    for (int c = 0; c < kReach; ++c) land_[c] = rows[c];
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
@@ -365,9 +346,6 @@ inline void Reach::Sea(int a, int b, uint32_t* sea) const {
     for (int i = 0; i < kCoastSide; ++i) sea[i] = ~(land_[a + i] >> b) & 0x1Fu;
 }
 inline void Reach::AddLand(int a, int b) { land_[a] |= 1u << b; }
-inline void Reach::AddCoast(int a, int b, const uint32_t* rows) {
-    for (int i = 0; i < kCoastSide; ++i) coast_[a + i] |= rows[i] << b;
-}
 #endif
 
 // The same block where the 9 x 9 squares that it and its coasts can reach
