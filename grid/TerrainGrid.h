@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnvale {
 
 using TerrainCode = uint16_t;
@@ -27,6 +31,21 @@ constexpr TerrainCode kTrail = 'r';      // land laid in trails
 constexpr TerrainCode kTrail2 = 'P';     // the second code of trails
 constexpr TerrainCode kBorder = 'E';     // border of an edge that does not wrap
 }  // namespace code
+
+// Bit j set when codes[j] is `code`, for the 16 codes from `codes` (16 at a
+// time with SSE2, for the stages that turn a column into bits).
+inline uint32_t SixteenMatch(const TerrainCode* codes, TerrainCode code) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(code));
+    const __m128i lo = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)), wanted);
+    const __m128i hi = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8)), wanted);
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+#else
+    uint32_t bits = 0;
+    for (int j = 0; j < 16; ++j) bits |= (codes[j] == code ? 1u : 0u) << j;
+    return bits;
+#endif
+}
 
 // The map with its size and wrapping, as the stages see it.
 struct MapView {

@@ -80,15 +80,9 @@ inline void Prefetch(const TerrainCode* codes, int32_t n) {
 inline BitWord PlainRows(const TerrainCode* codes, int32_t n) {
     BitWord bits = 0;
     int32_t j = 0;
-#if defined(__SSE2__)
-    const __m128i land = _mm_set1_epi16(static_cast<short>(code::kLand));
     for (; j + 16 <= n; j += 16) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + j));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + j + 8));
-        const __m128i match = _mm_packs_epi16(_mm_cmpeq_epi16(lo, land), _mm_cmpeq_epi16(hi, land));
-        bits |= static_cast<BitWord>(static_cast<BitWord>(static_cast<uint32_t>(_mm_movemask_epi8(match))) << j);
+        bits |= static_cast<BitWord>(static_cast<BitWord>(SixteenMatch(codes + j, code::kLand)) << j);
     }
-#endif
     for (; j < n; ++j) bits |= static_cast<BitWord>(BitWord{codes[j] == code::kLand ? 1u : 0u} << j);
     return bits;
 }

@@ -34,10 +34,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "grid/RandomSource.h"
 
 namespace tarnvale {
@@ -105,7 +101,9 @@ struct FiveBitTables {
                 int k = 0;
                 for (int j = 0; j < 5; ++j) {
                     if ((m >> j) & 1) {
-                        if ((t >> (4 - k)) & 1) depositReversed[m][t] = static_cast<uint8_t>(depositReversed[m][t] | 1 << j);
+                        if ((t >> (4 - k)) & 1) {
+                            depositReversed[m][t] = static_cast<uint8_t>(depositReversed[m][t] | 1 << j);
+                        }
                         ++k;
                     }
                 }
@@ -133,9 +131,13 @@ public:
             uint8_t* land = Land(x);
             uint8_t* coast = Coast(x);
             int32_t y = 0;
-            for (; y + 8 <= map.height; y += 8) {
-                land[y >> 3] = EightMatch(codes + y, code::kLand);
-                coast[y >> 3] = EightMatch(codes + y, code::kCoast);
+            for (; y + 16 <= map.height; y += 16) {
+                const uint32_t l = SixteenMatch(codes + y, code::kLand);
+                const uint32_t c = SixteenMatch(codes + y, code::kCoast);
+                land[y >> 3] = static_cast<uint8_t>(l);
+                land[(y >> 3) + 1] = static_cast<uint8_t>(l >> 8);
+                coast[y >> 3] = static_cast<uint8_t>(c);
+                coast[(y >> 3) + 1] = static_cast<uint8_t>(c >> 8);
             }
             for (; y < map.height; ++y) {
                 land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | (codes[y] == code::kLand ? 1u : 0u) << (y & 7));
@@ -185,19 +187,6 @@ public:
     }
 
 private:
-    // Bit j set when codes[j] is `code` (j < 8).
-    static uint8_t EightMatch(const TerrainCode* codes, TerrainCode code) {
-#if defined(__SSE2__)
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
-        const __m128i match = _mm_cmpeq_epi16(eight, _mm_set1_epi16(static_cast<short>(code)));
-        return static_cast<uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(match, _mm_setzero_si128())));
-#else
-        uint32_t bits = 0;
-        for (int j = 0; j < 8; ++j) bits |= (codes[j] == code ? 1u : 0u) << j;
-        return static_cast<uint8_t>(bits);
-#endif
-    }
-
     size_t stride_;              // bytes per column and plane: height / 8 + 2
     std::vector<uint8_t> bits_;  // per column: its land bytes, then its coast bytes
 };
@@ -422,7 +411,9 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
             if (i == 0 || i == kCoastSide - 1) {
                 uint32_t tests = 0;  // bit 4 - t: the column's t-th word keeps
 #pragma GCC unroll 5
-                for (int t = 0; t < kCoastSide; ++t) tests = tests + tests + (g.keepOuter.Test(words.Peek(base[i] + t)) ? 1u : 0u);
+                for (int t = 0; t < kCoastSide; ++t) {
+                    tests = tests + tests + (g.keepOuter.Test(words.Peek(base[i] + t)) ? 1u : 0u);
+                }
                 kept = kFive.depositReversed[sea[i]][tests];
             } else {
                 kept = (g.keepOuter.Test(words.Peek(base[i])) ? 1u : 0u) |
