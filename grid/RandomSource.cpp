@@ -194,6 +194,40 @@ void RandomSource::Refill() {
     pos_ = kLookahead - keep;
     Twist(words_ + kLookahead, kBlocks);
     end_ = kLookahead + kBlocks * kN;
+    if (marking_) MarkWords(pos_, end_);
+}
+
+void RandomSource::StartMarks(int32_t below) {
+    markBelow_ = below;
+    marking_ = true;
+    if (end_ > pos_) MarkWords(pos_, end_);
+}
+
+void RandomSource::MarkWords(int32_t from, int32_t to) {
+    int32_t i = from & ~7;
+#if defined(__SSE2__)
+    // word % 100 by the quotient floor(word * 0x51EB851F / 2^37), four words
+    // at a time: the products of the even and the odd lanes, each 64 bits.
+    const __m128i reciprocal = Splat(0x51EB851Fu);
+    const __m128i bound = Splat(static_cast<uint32_t>(markBelow_));
+    const __m128i oddHalves = _mm_set_epi32(-1, 0, -1, 0);
+    const auto below4 = [&](const uint32_t* p) {
+        const __m128i w = LoadAligned(p);
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(w, reciprocal), 37);
+        const __m128i odd = _mm_and_si128(_mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(w, 32), reciprocal), 5), oddHalves);
+        const __m128i q4 = _mm_slli_epi32(_mm_or_si128(even, odd), 2);  // 4 * quotient
+        const __m128i q100 = _mm_add_epi32(q4, _mm_add_epi32(_mm_slli_epi32(q4, 3), _mm_slli_epi32(q4, 4)));
+        const __m128i below = _mm_cmpgt_epi32(bound, _mm_sub_epi32(w, q100));
+        return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(below)));
+    };
+    for (; i < to; i += 8) marks_[i >> 3] = static_cast<uint8_t>(below4(words_ + i) | below4(words_ + i + 4) << 4);
+#else
+    for (; i < to; i += 8) {
+        uint32_t bits = 0;
+        for (int j = 0; j < 8; ++j) bits |= (static_cast<int32_t>(words_[i + j] % 100u) < markBelow_ ? 1u : 0u) << j;
+        marks_[i >> 3] = static_cast<uint8_t>(bits);
+    }
+#endif
 }
 
 void RandomSource::Reset() {

@@ -25,7 +25,9 @@
 // decide without a branch whether it took the word.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tarnvale {
 
@@ -130,6 +132,13 @@ public:
 
     bool seeded() const { return seeded_; }
 
+    // Marks: while marking, the source notes for every buffered word whether
+    // Random(100) would give a result below `below` (bit i % 8 of byte i / 8
+    // for words_[i]), made beside each refill; a WordStream reads them with
+    // Marks(). StartMarks marks the words already buffered too.
+    void StartMarks(int32_t below);
+    void StopMarks() { marking_ = false; }
+
     // Number of words drawn since load (or the last Reset); for benchmarks and
     // the world tool's report.
     uint64_t wordsDrawn() const { return static_cast<uint64_t>(drawnBefore_ + pos_); }
@@ -154,12 +163,22 @@ private:
     // Regenerates the state in place `blocks` times, tempering block b into
     // out[624 * b .. 624 * b + 623] (out on a 16-byte boundary).
     void Twist(uint32_t* out, int blocks);
+    // Marks words_[from .. to - 1] (from a multiple of 8 below `from`, to a
+    // multiple of 8 up from `to`) against markBelow_.
+    void MarkWords(int32_t from, int32_t to);
 
     // The state mt[0 .. 623], then mt[624]: a copy of the new mt[0], written
     // during each twist as soon as it is made (four at a time with SSE2, so
     // mt[624 .. 627] copy mt[0 .. 3]).
     alignas(16) uint32_t state_[kStateOffset + kStateWords + 4] = {};
-    alignas(16) uint32_t words_[kLookahead + kBlocks * kStateWords] = {};  // tempered words, drawn from pos_
+    static constexpr int kBufferWords = kLookahead + kBlocks * kStateWords;
+    static_assert(kBufferWords % 8 == 0, "the marks take the words eight at a time");
+    alignas(16) uint32_t words_[kBufferWords] = {};  // tempered words, drawn from pos_
+    // The marks of words_, and 8 spare bytes so that any word's marks can be
+    // read as one machine word.
+    uint8_t marks_[kBufferWords / 8 + 8] = {};
+    int32_t markBelow_ = 0;       // the bound of the marks, per cent
+    bool marking_ = false;        // whether refills make marks
     int32_t pos_ = 0;             // next word to draw in words_
     int32_t end_ = 0;             // words_[pos_ .. end_ - 1] are ready
     int64_t drawnBefore_ = 0;     // wordsDrawn() - pos_ (below 0 early on: the blocks start at words_[kLookahead])
@@ -204,6 +223,17 @@ public:
     inline void Skip(int count) { at_ += count; }
     // Words readable with Peek now (at least the count of the last Reserve).
     inline int Buffered() const { return static_cast<int>(end_ - at_); }
+
+    // The source's marks of the next words, bit j for the word j ahead (while
+    // the source marks): the words made readable by the last Reserve, up to
+    // 25 of them (57 on 64-bit targets), have their marks in place; the bits
+    // above them mean nothing.
+    inline uintptr_t Marks() const {
+        const size_t i = static_cast<size_t>(at_ - source_.words_);
+        uintptr_t bits;
+        std::memcpy(&bits, source_.marks_ + (i >> 3), sizeof bits);
+        return bits >> (i & 7u);
+    }
 
 private:
     void Refill() {

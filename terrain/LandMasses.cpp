@@ -36,6 +36,15 @@
 
 #include "grid/RandomSource.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#include <immintrin.h>
+// The bit-deposit path: compiled for every x86 target, run only on
+// processors that have the instructions (and do them fast).
+#define TARNVALE_BIT_DEPOSIT 1
+#define TARNVALE_DEPOSIT_TARGET __attribute__((target("popcnt,bmi,bmi2")))
+#endif
+
 namespace tarnvale {
 
 namespace {
@@ -434,9 +443,162 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
     reach.Merge(g.map, xs, y0);
 }
 
+#if defined(TARNVALE_BIT_DEPOSIT)
+// The reach of a block for the bit-deposit path: the same squares as Reach,
+// with the coast of a new land square found in a few instructions. The
+// squares of the 5 x 5 neighbourhood that are not land are a mask in the
+// order they draw (column by column, each from its first row), so the i-th
+// of them draws the i-th word from the stream's position; depositing the
+// marks of the next words (whether each word keeps an outer-ring square)
+// into that mask gives every square the mark of its own word at once.
+class DepositReach {
+public:
+    explicit DepositReach(const uint32_t* rows);
+    void Merge(FillMap& map, const int32_t* xs, int32_t y0) const;
+    // Makes row b of column a land.
+    void AddLand(int a, int b);
+    // The coast of the new land square at row b + 2 of column a + 2 (a, b in
+    // 0 .. 4), from the marks of the stream's next words; returns how many
+    // words it draws.
+    TARNVALE_DEPOSIT_TARGET int Coast(int a, int b, uintptr_t marks);
+
+private:
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    // Land and coast packed as in Reach's 64-bit land: column c in the slot
+    // of 12 bits at bit 12 (c % 5) of word c / 5.
+    static constexpr int kSlot = 12;
+    static constexpr uint64_t kFiveSlots = (uint64_t{1} << (5 * kSlot)) - 1;
+    static constexpr uint64_t kFiveRows = 0x01F01F01F01F01Full;
+    // The outer ring of five columns of five rows in slots 0 .. 4.
+    static constexpr uint64_t kOuterRing = 0x01F01101101101Full;
+    static uint64_t FiveColumns(const uint64_t* packed, int a) {
+        return ((packed[0] >> (kSlot * a)) | (packed[1] << (5 * kSlot - kSlot * a))) & kFiveSlots;
+    }
+    uint64_t land_[2] = {0, 0};
+    uint64_t coast_[2] = {0, 0};  // bits 60 .. 63 of coast_[0] are spill and mean nothing
+#else
+    // The outer ring of five columns of five rows, column i at bits 5 i.
+    static constexpr uint32_t kOuterRing = 0x1F | 0x11u << 5 | 0x11u << 10 | 0x11u << 15 | 0x1Fu << 20;
+    uint32_t land_[kReach];        // bit r: row r of the column
+    uint32_t coast_[kReach] = {};  // coast the block laid, bit r: row r
+#endif
+};
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+inline DepositReach::DepositReach(const uint32_t* rows) {
+    for (int c = 0; c < kReach; ++c) land_[c / 5] |= static_cast<uint64_t>(rows[c]) << (kSlot * (c % 5));
+}
+inline void DepositReach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        const int shift = kSlot * (c % 5);
+        FillMap::SetRows9(map.Land(xs[c]), y0, static_cast<uint32_t>(land_[c / 5] >> shift) & 0x1FFu);
+        FillMap::SetRows9(map.Coast(xs[c]), y0, static_cast<uint32_t>(coast_[c / 5] >> shift) & 0x1FFu);
+    }
+}
+inline void DepositReach::AddLand(int a, int b) { land_[a / 5] |= uint64_t{1} << (kSlot * (a % 5) + b); }
+TARNVALE_DEPOSIT_TARGET inline int DepositReach::Coast(int a, int b, uintptr_t marks) {
+    const uint64_t sea = ~(FiveColumns(land_, a) >> b) & kFiveRows;
+    const uint64_t kept = _pdep_u64(marks, sea) & kOuterRing;
+    const uint64_t coast = (sea & ~kept) << b;
+    coast_[0] |= coast << (kSlot * a);
+    coast_[1] |= coast >> (5 * kSlot - kSlot * a);
+    return __builtin_popcountll(sea);
+}
+#else
+inline DepositReach::DepositReach(const uint32_t* rows) {
+    for (int c = 0; c < kReach; ++c) land_[c] = rows[c];
+}
+inline void DepositReach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        FillMap::SetRows9(map.Land(xs[c]), y0, land_[c]);
+        FillMap::SetRows9(map.Coast(xs[c]), y0, coast_[c]);
+    }
+}
+inline void DepositReach::AddLand(int a, int b) { land_[a] |= 1u << b; }
+TARNVALE_DEPOSIT_TARGET inline int DepositReach::Coast(int a, int b, uintptr_t marks) {
+    uint32_t sea = 0;
+    for (int i = 0; i < kCoastSide; ++i) sea |= (~(land_[a + i] >> b) & 0x1Fu) << (kCoastSide * i);
+    const uint32_t coast = sea & ~(_pdep_u32(marks, sea) & kOuterRing);
+    for (int i = 0; i < kCoastSide; ++i) coast_[a + i] |= ((coast >> (kCoastSide * i)) & 0x1Fu) << b;
+    return __builtin_popcount(sea);
+}
+#endif
+
+// PlaceBlockNear by bit deposit: the same draws and the same squares, with
+// the source marking every word against the keeping bound.
+template <bool kByColumn>
+TARNVALE_DEPOSIT_TARGET void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
+    constexpr int kSquares = kBlockSide * kBlockSide;
+    const int32_t y0 = cy - kCoastRadius;
+    int32_t xs[kReach];
+    for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
+    uint32_t rows[kReach];
+    for (int c = 0; c < kReach; ++c) rows[c] = FillMap::Rows9(g.map.Land(xs[c]), y0);
+    uint32_t open = 0;
+    for (int i = 0; i < kBlockSide; ++i) {
+        const uint32_t notLand = ~(rows[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
+        open |= kByColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+    }
+    words.Reserve(kSquares);
+    if (open == 0) {
+        words.Skip(kSquares);
+        return;
+    }
+    DepositReach reach(rows);
+    int next = 0;
+    while (open != 0) {
+        const int k = __builtin_ctz(open);
+        open &= open - 1;
+        words.Skip(k - next);
+        next = k + 1;
+        if (!g.place.Test(words.NextWord())) continue;
+        const int outer = k / kBlockSide;
+        const int inner = k - outer * kBlockSide;
+        const int a = kByColumn ? outer : inner;
+        const int b = kByColumn ? inner : outer;
+        reach.AddLand(a + kCoastRadius, b + kCoastRadius);
+        ++g.landSquares;
+        words.Reserve(kCoastDraws);
+        words.Skip(reach.Coast(a, b, words.Marks()));
+        if (--g.remaining == 0) {
+            next = kSquares;
+            break;
+        }
+        words.Reserve(kSquares - next);
+    }
+    words.Skip(kSquares - next);
+    reach.Merge(g.map, xs, y0);
+}
+
+// Whether this processor has the bit-deposit instructions and does them in a
+// few cycles (on some processors they take a hundred and more).
+bool HasBitDeposit() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(0, &a, &b, &c, &d) == 0 || a < 7) return false;
+    const unsigned vendor = b;  // the first four letters of the maker's name
+    __get_cpuid(1, &a, &b, &c, &d);
+    const bool popcount = ((c >> 23) & 1u) != 0;
+    unsigned family = (a >> 8) & 0xFu;
+    if (family == 0xFu) family += (a >> 20) & 0xFFu;
+    __get_cpuid_count(7, 0, &a, &b, &c, &d);
+    const bool deposit = ((b >> 3) & 1u) != 0 && ((b >> 8) & 1u) != 0;
+    (void)vendor;
+    (void)family;
+    return popcount && deposit;
+}
+#endif
+
 // The block of the centre (cx, cy), scanned by column or by row.
+template <bool kDeposit>
 inline void Block(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordStream& words) {
     if (g.width >= kReach && cy >= kCoastRadius && cy + kBlockSide + kCoastRadius <= g.height) {
+#if defined(TARNVALE_BIT_DEPOSIT)
+        if (kDeposit) {
+            if (byColumn) PlaceBlockDeposit<true>(g, cx, cy, words);
+            else PlaceBlockDeposit<false>(g, cx, cy, words);
+            return;
+        }
+#endif
         if (byColumn) PlaceBlockNear<true>(g, cx, cy, words);
         else PlaceBlockNear<false>(g, cx, cy, words);
         return;
@@ -490,20 +652,14 @@ void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int
     }
 }
 
-int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
-                       int32_t progressInterval, const Progress& progress) {
-    RandomSource& rng = LibraryRandom();
-    FillMap fill(map);
-    Growth g{fill,
-             map.width,
-             map.height,
-             PercentBelow(100 - fragmentation / 4),
-             PercentBelow(fragmentation / 2 + 45),
-             0,
-             0};
-    const FixedRange widthRange(static_cast<uint32_t>(map.width));
-    const FixedRange heightRange(static_cast<uint32_t>(map.height));
+namespace {
 
+// Every land mass's walks, with the blocks placed by bit deposit or not.
+template <bool kDeposit>
+void GrowLandMasses(Growth& g, RandomSource& rng, const std::vector<int32_t>& massBudget, int32_t progressInterval,
+                    const Progress& progress) {
+    const FixedRange widthRange(static_cast<uint32_t>(g.width));
+    const FixedRange heightRange(static_cast<uint32_t>(g.height));
     int32_t counter = 0;
     const int32_t massCount = static_cast<int32_t>(massBudget.size());
     int32_t untilReport = 0;  // land masses before the next progress value
@@ -529,7 +685,7 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
             while (hits < kHitsPerAttempt) {
                 hits += FillMap::Get(g.map.Land(cx), cy) ? 1 : 0;
                 const bool byColumn = (words.NextWord() & 1u) != 0;  // Random(2) != 0
-                Block(g, cx, cy, byColumn, words);
+                Block<kDeposit>(g, cx, cy, byColumn, words);
                 const int32_t stepX = DrawCentreStep(words);
                 const int32_t stepY = DrawCentreStep(words);
                 cx = WrapStep(cx, stepX, g.width);
@@ -538,6 +694,47 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
             }
         }
     }
+}
+
+FillPath gFillPath = FillPath::kFastest;
+
+}  // namespace
+
+bool SetFillPath(FillPath path) {
+#if defined(TARNVALE_BIT_DEPOSIT)
+    if (path == FillPath::kBitDeposit && !HasBitDeposit()) return false;
+#else
+    if (path == FillPath::kBitDeposit) return false;
+#endif
+    gFillPath = path;
+    return true;
+}
+
+int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
+                       int32_t progressInterval, const Progress& progress) {
+    RandomSource& rng = LibraryRandom();
+    FillMap fill(map);
+    Growth g{fill,
+             map.width,
+             map.height,
+             PercentBelow(100 - fragmentation / 4),
+             PercentBelow(fragmentation / 2 + 45),
+             0,
+             0};
+#if defined(TARNVALE_BIT_DEPOSIT)
+    static const bool fastDeposit = HasBitDeposit();
+    if (gFillPath == FillPath::kBitDeposit || (gFillPath == FillPath::kFastest && fastDeposit)) {
+        struct Marking {
+            RandomSource& rng;
+            ~Marking() { rng.StopMarks(); }
+        } marking{rng};
+        rng.StartMarks(fragmentation / 2 + 45);  // the keeping bound of the outer ring
+        GrowLandMasses<true>(g, rng, massBudget, progressInterval, progress);
+        fill.WriteBack(map);
+        return g.landSquares;
+    }
+#endif
+    GrowLandMasses<false>(g, rng, massBudget, progressInterval, progress);
     fill.WriteBack(map);
     return g.landSquares;
 }

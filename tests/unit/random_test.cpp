@@ -94,6 +94,34 @@ TEST(RandomSource, StreamSeedsAtItsFirstDraw) {
     EXPECT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()));
 }
 
+// The marks of the buffered words, read through streams at every position
+// of a block and across refills, against comparing each word's remainder;
+// marking starts with words already buffered and with none, for bounds
+// inside and outside 0 .. 100.
+TEST(RandomSource, MarksTellWhichWordsFallBelowTheBound) {
+    std::minstd_rand pattern(8);
+    for (const int32_t below : {-3, 0, 1, 45, 57, 99, 100, 260}) {
+        for (const int before : {0, 5, 1300}) {
+            SCOPED_TRACE(::testing::Message() << "bound " << below << " after " << before << " words");
+            RandomSource ours;
+            ours.SeedAtFirstDraw(static_cast<uint32_t>(below + 1000 * before));
+            for (int i = 0; i < before; ++i) ours.NextWord();
+            ours.StartMarks(below);
+            WordStream stream(ours);
+            for (int step = 0; step < 4000; ++step) {
+                const int ahead = 1 + static_cast<int>(pattern() % 25);  // the marks a 32-bit target reads at once
+                stream.Reserve(ahead);
+                const uintptr_t marks = stream.Marks();
+                for (int i = 0; i < ahead; ++i) {
+                    const bool expect = static_cast<int32_t>(stream.Peek(i) % 100u) < below;
+                    ASSERT_EQ((marks >> i) & 1u, expect ? 1u : 0u) << "step " << step << " word " << i;
+                }
+                stream.Skip(static_cast<int>(pattern() % static_cast<uint32_t>(ahead + 1)));
+            }
+        }
+    }
+}
+
 // Divisors where the reduction is hardest (powers of two and their
 // neighbours, the top of the range) and ordinary ones, each with the words
 // around its multiples and the ends of the 32-bit range.

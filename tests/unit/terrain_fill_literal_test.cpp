@@ -97,7 +97,21 @@ void TARNVALE_CALL IgnoreText(const char*) {}
 void TARNVALE_CALL RecordValue(int32_t v) { gReported.push_back(v); }
 const ProgressReporter kRecorder{IgnoreText, IgnoreText, IgnoreText, RecordValue};
 
-TEST(TerrainFilling, MatchesTheLiteralRulesOnRandomMaps) {
+// Each way the filling can take its draws (where the processor has it).
+class FillingPaths : public ::testing::TestWithParam<FillPath> {
+protected:
+    void SetUp() override {
+        if (!SetFillPath(GetParam())) GTEST_SKIP() << "this processor lacks that path";
+    }
+    void TearDown() override { SetFillPath(FillPath::kFastest); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FillingPaths, ::testing::Values(FillPath::kWordByWord, FillPath::kBitDeposit),
+                         [](const ::testing::TestParamInfo<FillPath>& info) {
+                             return info.param == FillPath::kWordByWord ? "WordByWord" : "BitDeposit";
+                         });
+
+TEST_P(FillingPaths, MatchesTheLiteralRulesOnRandomMaps) {
     std::mt19937 pick(12345u);
     // Sides around the sizes where the fast paths start (5 for a block, 8 for
     // a coast read a column at a time), and larger ones.
