@@ -2,8 +2,14 @@
 
 #include <ctime>
 
+#include "grid/Processor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define TARNVALE_WIDE_MARKS 1
 #endif
 
 namespace tarnvale {
@@ -74,6 +80,29 @@ inline void Step(uint32_t* mt, uint32_t* out, int k, const uint32_t* far, const 
     lower = LoadAligned(ahead + 1);
     StoreAligned(out + k, Temper4(v));
     v = next;
+}
+#endif
+
+#if defined(TARNVALE_WIDE_MARKS)
+// The marks of words[from .. to - 1] (from a multiple of 8) eight words at a
+// time with AVX2, for processors that have it: word % 100 from the quotient
+// floor(word * 0x51EB851F / 2^37), the products of the even and the odd lanes
+// taken 64 bits each.
+__attribute__((target("avx2"))) void MarkEight(const uint32_t* words, uint8_t* marks, int32_t from, int32_t to,
+                                               int32_t below) {
+    const __m256i reciprocal = _mm256_set1_epi32(0x51EB851F);
+    const __m256i bound = _mm256_set1_epi32(below);
+    const __m256i hundred = _mm256_set1_epi32(100);
+    const __m256i oddHalves = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    for (int32_t i = from; i < to; i += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(w, reciprocal), 37);
+        const __m256i odd =
+            _mm256_and_si256(_mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), reciprocal), 5), oddHalves);
+        const __m256i rest = _mm256_sub_epi32(w, _mm256_mullo_epi32(_mm256_or_si256(even, odd), hundred));
+        const __m256i isBelow = _mm256_cmpgt_epi32(bound, rest);
+        marks[i >> 3] = static_cast<uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(isBelow)));
+    }
 }
 #endif
 
@@ -199,12 +228,19 @@ void RandomSource::Refill() {
 
 void RandomSource::StartMarks(int32_t below) {
     markBelow_ = below;
+    marksWide_ = Processor().avx2;
     marking_ = true;
     if (end_ > pos_) MarkWords(pos_, end_);
 }
 
 void RandomSource::MarkWords(int32_t from, int32_t to) {
     int32_t i = from & ~7;
+#if defined(TARNVALE_WIDE_MARKS)
+    if (marksWide_) {
+        MarkEight(words_, marks_, i, to, markBelow_);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     // word % 100 by the quotient floor(word * 0x51EB851F / 2^37), four words
     // at a time: the products of the even and the odd lanes, each 64 bits.

@@ -179,6 +179,7 @@ private:
     uint8_t marks_[kBufferWords / 8 + 8] = {};
     int32_t markBelow_ = 0;       // the bound of the marks, per cent
     bool marking_ = false;        // whether refills make marks
+    bool marksWide_ = false;      // marks made eight words at a time (AVX2)
     int32_t pos_ = 0;             // next word to draw in words_
     int32_t end_ = 0;             // words_[pos_ .. end_ - 1] are ready
     int64_t drawnBefore_ = 0;     // wordsDrawn() - pos_ (below 0 early on: the blocks start at words_[kLookahead])

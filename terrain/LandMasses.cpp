@@ -34,10 +34,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "grid/Processor.h"
 #include "grid/RandomSource.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <cpuid.h>
 #include <immintrin.h>
 // The bit-deposit path: compiled for every x86 target, run only on
 // processors that have the instructions (and do them fast).
@@ -158,6 +158,10 @@ public:
     // The land and the coast bits of column x.
     uint8_t* Land(int32_t x) { return bits_.data() + 2 * stride_ * static_cast<size_t>(x); }
     uint8_t* Coast(int32_t x) { return Land(x) + stride_; }
+    // Bytes from one column's land bits to the next column's, and from a
+    // column's land bits to its coast bits.
+    size_t ColumnBytes() const { return 2 * stride_; }
+    size_t CoastOffset() const { return stride_; }
 
     static bool Get(const uint8_t* column, int32_t y) { return (column[y >> 3] >> (y & 7)) & 1u; }
     static void Set(uint8_t* column, int32_t y) {
@@ -178,11 +182,35 @@ public:
     }
 
     void WriteBack(const MapView& map) {
+#if defined(__SSE2__)
+        // Eight codes at a time: lane j takes bit j of the land and the
+        // coast byte.
+        const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
+        const __m128i landCode = _mm_set1_epi16(static_cast<short>(code::kLand));
+        const __m128i coastCode = _mm_set1_epi16(static_cast<short>(code::kCoast));
+        const auto lanes = [&](uint32_t bits) {
+            return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(bits)), laneBit), laneBit);
+        };
+#endif
         for (int32_t x = 0; x < map.width; ++x) {
             TerrainCode* codes = map.grid[x];
             const uint8_t* land = Land(x);
             const uint8_t* coast = Coast(x);
-            for (int32_t y0 = 0; y0 < map.height; y0 += 8) {
+            int32_t y0 = 0;
+#if defined(__SSE2__)
+            for (; y0 + 8 <= map.height; y0 += 8) {
+                const uint32_t l = land[y0 >> 3];
+                const uint32_t c = coast[y0 >> 3] & ~l;
+                if ((l | c) == 0) continue;
+                __m128i* at = reinterpret_cast<__m128i*>(codes + y0);
+                const __m128i isLand = lanes(l);
+                const __m128i isCoast = lanes(c);
+                const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
+                const __m128i made = _mm_or_si128(_mm_and_si128(isLand, landCode), _mm_and_si128(isCoast, coastCode));
+                _mm_storeu_si128(at, _mm_or_si128(kept, made));
+            }
+#endif
+            for (; y0 < map.height; y0 += 8) {
                 const uint32_t l = land[y0 >> 3];
                 const uint32_t c = coast[y0 >> 3] & ~l;
                 if ((l | c) == 0) continue;
@@ -451,31 +479,92 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
 // of them draws the i-th word from the stream's position; depositing the
 // marks of the next words (whether each word keeps an outer-ring square)
 // into that mask gives every square the mark of its own word at once.
+// The columns of a block's reach in the fill map: reach column c (map
+// column cx - 2 + c, wrapped) has its land bits from land[c] and its coast
+// bits from land[c] + coastOffset.
+struct ReachColumns {
+    uint8_t* land[kReach];
+    size_t coastOffset;
+
+    ReachColumns(FillMap& map, int32_t cx, int32_t width) : coastOffset(map.CoastOffset()) {
+        if (cx >= kCoastRadius && cx + kReach - kCoastRadius <= width) {  // no wrap: columns side by side
+            uint8_t* first = map.Land(cx - kCoastRadius);
+            for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
+        } else {
+            for (int c = 0; c < kReach; ++c) land[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
+        }
+    }
+};
+
+// Block square k (k in the block's order, scanned by column or by row) is
+// block column a and row b; its coast covers reach columns a .. a + 4 and
+// rows b .. b + 4.
+struct BlockSquareAt {
+    uint8_t a[2][kBlockSide * kBlockSide];  // [byColumn][k]
+    uint8_t b[2][kBlockSide * kBlockSide];
+    constexpr BlockSquareAt() : a(), b() {
+        for (int byColumn = 0; byColumn < 2; ++byColumn) {
+            for (int k = 0; k < kBlockSide * kBlockSide; ++k) {
+                const int outer = k / kBlockSide;
+                const int inner = k % kBlockSide;
+                a[byColumn][k] = static_cast<uint8_t>(byColumn ? outer : inner);
+                b[byColumn][k] = static_cast<uint8_t>(byColumn ? inner : outer);
+            }
+        }
+    }
+};
+constexpr BlockSquareAt kBlockSquareAt{};
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+// Block square k in the packed words of a DepositReach (column c in the slot
+// of 12 bits at bit 12 (c % 5) of word c / 5): its land bit, and the slot and
+// the row where its coast's five columns start.
+struct PackedSquare {
+    uint64_t land0, land1;
+    uint8_t first;  // 12 a
+    uint8_t row;    // b
+};
+struct PackedSquares {
+    PackedSquare at[2][kBlockSide * kBlockSide];  // [byColumn][k]
+    constexpr PackedSquares() : at() {
+        for (int byColumn = 0; byColumn < 2; ++byColumn) {
+            for (int k = 0; k < kBlockSide * kBlockSide; ++k) {
+                const int a = kBlockSquareAt.a[byColumn][k];
+                const int b = kBlockSquareAt.b[byColumn][k];
+                const int c = a + kCoastRadius;
+                const uint64_t bit = uint64_t{1} << (12 * (c % 5) + b + kCoastRadius);
+                at[byColumn][k] =
+                    PackedSquare{c < 5 ? bit : 0, c < 5 ? 0 : bit, static_cast<uint8_t>(12 * a), static_cast<uint8_t>(b)};
+            }
+        }
+    }
+};
+constexpr PackedSquares kPackedSquares{};
+#endif
+
 class DepositReach {
 public:
-    explicit DepositReach(const uint32_t* rows);
-    void Merge(FillMap& map, const int32_t* xs, int32_t y0) const;
-    // Makes row b of column a land.
-    void AddLand(int a, int b);
-    // The coast of the new land square at row b + 2 of column a + 2 (a, b in
-    // 0 .. 4), from the marks of the stream's next words; returns how many
-    // words it draws.
-    TARNVALE_DEPOSIT_TARGET int Coast(int a, int b, uintptr_t marks);
+    DepositReach(const ReachColumns& columns, int32_t y0);
+    void Merge(const ReachColumns& columns, int32_t y0) const;
+    // Whether the block square k (in the block's order, kByColumn or not)
+    // is not land.
+    uint32_t OpenSquares(bool byColumn) const;
+    // Block square k becomes land, and its coast is laid from the marks of
+    // the stream's next words; returns how many words the coast draws.
+    TARNVALE_DEPOSIT_TARGET int LandAndCoast(bool byColumn, int k, uintptr_t marks);
 
 private:
 #if UINTPTR_MAX > 0xFFFFFFFFu
     // Land and coast packed as in Reach's 64-bit land: column c in the slot
-    // of 12 bits at bit 12 (c % 5) of word c / 5.
+    // of 12 bits at bit 12 (c % 5) of word c / 5. Two words each, kept in
+    // registers: nothing indexes them.
     static constexpr int kSlot = 12;
     static constexpr uint64_t kFiveSlots = (uint64_t{1} << (5 * kSlot)) - 1;
     static constexpr uint64_t kFiveRows = 0x01F01F01F01F01Full;
     // The outer ring of five columns of five rows in slots 0 .. 4.
     static constexpr uint64_t kOuterRing = 0x01F01101101101Full;
-    static uint64_t FiveColumns(const uint64_t* packed, int a) {
-        return ((packed[0] >> (kSlot * a)) | (packed[1] << (5 * kSlot - kSlot * a))) & kFiveSlots;
-    }
-    uint64_t land_[2] = {0, 0};
-    uint64_t coast_[2] = {0, 0};  // bits 60 .. 63 of coast_[0] are spill and mean nothing
+    uint64_t land0_ = 0, land1_ = 0;
+    uint64_t coast0_ = 0, coast1_ = 0;  // bits 60 .. 63 of coast0_ are spill and mean nothing
 #else
     // The outer ring of five columns of five rows, column i at bits 5 i.
     static constexpr uint32_t kOuterRing = 0x1F | 0x11u << 5 | 0x11u << 10 | 0x11u << 15 | 0x1Fu << 20;
@@ -485,37 +574,65 @@ private:
 };
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
-inline DepositReach::DepositReach(const uint32_t* rows) {
-    for (int c = 0; c < kReach; ++c) land_[c / 5] |= static_cast<uint64_t>(rows[c]) << (kSlot * (c % 5));
-}
-inline void DepositReach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
-    for (int c = 0; c < kReach; ++c) {
-        const int shift = kSlot * (c % 5);
-        FillMap::SetRows9(map.Land(xs[c]), y0, static_cast<uint32_t>(land_[c / 5] >> shift) & 0x1FFu);
-        FillMap::SetRows9(map.Coast(xs[c]), y0, static_cast<uint32_t>(coast_[c / 5] >> shift) & 0x1FFu);
+inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
+    for (int c = 0; c < 5; ++c) land0_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * c);
+    for (int c = 5; c < kReach; ++c) {
+        land1_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * (c - 5));
     }
 }
-inline void DepositReach::AddLand(int a, int b) { land_[a / 5] |= uint64_t{1} << (kSlot * (a % 5) + b); }
-TARNVALE_DEPOSIT_TARGET inline int DepositReach::Coast(int a, int b, uintptr_t marks) {
-    const uint64_t sea = ~(FiveColumns(land_, a) >> b) & kFiveRows;
+inline void DepositReach::Merge(const ReachColumns& columns, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        const uint64_t land = c < 5 ? land0_ : land1_;
+        const uint64_t coast = c < 5 ? coast0_ : coast1_;
+        const int shift = kSlot * (c % 5);
+        FillMap::SetRows9(columns.land[c], y0, static_cast<uint32_t>(land >> shift) & 0x1FFu);
+        FillMap::SetRows9(columns.land[c] + columns.coastOffset, y0, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
+    }
+}
+inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
+    // The block: slots 2 .. 6, rows 2 .. 6.
+    const uint64_t block = ~((land0_ >> (2 * kSlot)) | (land1_ << (3 * kSlot))) >> kCoastRadius;
+    uint32_t open = 0;
+    for (int i = 0; i < kBlockSide; ++i) {
+        const uint32_t notLand = static_cast<uint32_t>(block >> (kSlot * i)) & 0x1Fu;
+        open |= byColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+    }
+    return open;
+}
+TARNVALE_DEPOSIT_TARGET inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
+    const PackedSquare& sq = kPackedSquares.at[byColumn][k];
+    land0_ |= sq.land0;
+    land1_ |= sq.land1;
+    const uint64_t five = ((land0_ >> sq.first) | (land1_ << (5 * kSlot - sq.first))) & kFiveSlots;
+    const uint64_t sea = ~(five >> sq.row) & kFiveRows;
     const uint64_t kept = _pdep_u64(marks, sea) & kOuterRing;
-    const uint64_t coast = (sea & ~kept) << b;
-    coast_[0] |= coast << (kSlot * a);
-    coast_[1] |= coast >> (5 * kSlot - kSlot * a);
+    const uint64_t coast = (sea & ~kept) << sq.row;
+    coast0_ |= coast << sq.first;
+    coast1_ |= coast >> (5 * kSlot - sq.first);
     return __builtin_popcountll(sea);
 }
 #else
-inline DepositReach::DepositReach(const uint32_t* rows) {
-    for (int c = 0; c < kReach; ++c) land_[c] = rows[c];
+inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
+    for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
 }
-inline void DepositReach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+inline void DepositReach::Merge(const ReachColumns& columns, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
-        FillMap::SetRows9(map.Land(xs[c]), y0, land_[c]);
-        FillMap::SetRows9(map.Coast(xs[c]), y0, coast_[c]);
+        FillMap::SetRows9(columns.land[c], y0, land_[c]);
+        FillMap::SetRows9(columns.land[c] + columns.coastOffset, y0, coast_[c]);
     }
 }
-inline void DepositReach::AddLand(int a, int b) { land_[a] |= 1u << b; }
-TARNVALE_DEPOSIT_TARGET inline int DepositReach::Coast(int a, int b, uintptr_t marks) {
+inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
+    uint32_t open = 0;
+    for (int i = 0; i < kBlockSide; ++i) {
+        const uint32_t notLand = ~(land_[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
+        open |= byColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+    }
+    return open;
+}
+TARNVALE_DEPOSIT_TARGET inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
+    const int a = kBlockSquareAt.a[byColumn][k];
+    const int b = kBlockSquareAt.b[byColumn][k];
+    land_[a + kCoastRadius] |= 1u << (b + kCoastRadius);
     uint32_t sea = 0;
     for (int i = 0; i < kCoastSide; ++i) sea |= (~(land_[a + i] >> b) & 0x1Fu) << (kCoastSide * i);
     const uint32_t coast = sea & ~(_pdep_u32(marks, sea) & kOuterRing);
@@ -528,63 +645,38 @@ TARNVALE_DEPOSIT_TARGET inline int DepositReach::Coast(int a, int b, uintptr_t m
 // the source marking every word against the keeping bound.
 template <bool kByColumn>
 TARNVALE_DEPOSIT_TARGET void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
-    constexpr int kSquares = kBlockSide * kBlockSide;
+    constexpr int kSquareCount = kBlockSide * kBlockSide;
     const int32_t y0 = cy - kCoastRadius;
-    int32_t xs[kReach];
-    for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
-    uint32_t rows[kReach];
-    for (int c = 0; c < kReach; ++c) rows[c] = FillMap::Rows9(g.map.Land(xs[c]), y0);
-    uint32_t open = 0;
-    for (int i = 0; i < kBlockSide; ++i) {
-        const uint32_t notLand = ~(rows[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
-        open |= kByColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
-    }
-    words.Reserve(kSquares);
-    if (open == 0) {
-        words.Skip(kSquares);
+    const ReachColumns columns(g.map, cx, g.width);
+    DepositReach reach(columns, y0);
+    uint32_t open = reach.OpenSquares(kByColumn);
+    words.Reserve(kSquareCount);
+    if (open == 0) {  // a block on land: its words decide nothing
+        words.Skip(kSquareCount);
         return;
     }
-    DepositReach reach(rows);
-    int next = 0;
+    int32_t remaining = g.remaining;
+    int32_t placed = 0;
+    int next = 0;  // the block square whose word is the stream's next
     while (open != 0) {
         const int k = __builtin_ctz(open);
         open &= open - 1;
         words.Skip(k - next);
         next = k + 1;
         if (!g.place.Test(words.NextWord())) continue;
-        const int outer = k / kBlockSide;
-        const int inner = k - outer * kBlockSide;
-        const int a = kByColumn ? outer : inner;
-        const int b = kByColumn ? inner : outer;
-        reach.AddLand(a + kCoastRadius, b + kCoastRadius);
-        ++g.landSquares;
+        ++placed;
         words.Reserve(kCoastDraws);
-        words.Skip(reach.Coast(a, b, words.Marks()));
-        if (--g.remaining == 0) {
-            next = kSquares;
+        words.Skip(reach.LandAndCoast(kByColumn, k, words.Marks()));
+        if (--remaining == 0) {  // the rest of the block draws nothing
+            next = kSquareCount;
             break;
         }
-        words.Reserve(kSquares - next);
+        words.Reserve(kSquareCount - next);
     }
-    words.Skip(kSquares - next);
-    reach.Merge(g.map, xs, y0);
-}
-
-// Whether this processor has the bit-deposit instructions and does them in a
-// few cycles (on some processors they take a hundred and more).
-bool HasBitDeposit() {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(0, &a, &b, &c, &d) == 0 || a < 7) return false;
-    const unsigned vendor = b;  // the first four letters of the maker's name
-    __get_cpuid(1, &a, &b, &c, &d);
-    const bool popcount = ((c >> 23) & 1u) != 0;
-    unsigned family = (a >> 8) & 0xFu;
-    if (family == 0xFu) family += (a >> 20) & 0xFFu;
-    __get_cpuid_count(7, 0, &a, &b, &c, &d);
-    const bool deposit = ((b >> 3) & 1u) != 0 && ((b >> 8) & 1u) != 0;
-    (void)vendor;
-    (void)family;
-    return popcount && deposit;
+    words.Skip(kSquareCount - next);
+    g.remaining = remaining;
+    g.landSquares += placed;
+    reach.Merge(columns, y0);
 }
 #endif
 
@@ -702,7 +794,7 @@ FillPath gFillPath = FillPath::kFastest;
 
 bool SetFillPath(FillPath path) {
 #if defined(TARNVALE_BIT_DEPOSIT)
-    if (path == FillPath::kBitDeposit && !HasBitDeposit()) return false;
+    if (path == FillPath::kBitDeposit && !Processor().bitDeposit) return false;
 #else
     if (path == FillPath::kBitDeposit) return false;
 #endif
@@ -722,8 +814,7 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
              0,
              0};
 #if defined(TARNVALE_BIT_DEPOSIT)
-    static const bool fastDeposit = HasBitDeposit();
-    if (gFillPath == FillPath::kBitDeposit || (gFillPath == FillPath::kFastest && fastDeposit)) {
+    if (gFillPath == FillPath::kBitDeposit || (gFillPath == FillPath::kFastest && Processor().fastBitDeposit)) {
         struct Marking {
             RandomSource& rng;
             ~Marking() { rng.StopMarks(); }
