@@ -93,16 +93,37 @@ __attribute__((target("avx2"))) void MarkEight(const uint32_t* words, uint8_t* m
     const __m256i reciprocal = _mm256_set1_epi32(0x51EB851F);
     const __m256i bound = _mm256_set1_epi32(below);
     const __m256i hundred = _mm256_set1_epi32(100);
-    const __m256i oddHalves = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
     for (int32_t i = from; i < to; i += 8) {
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
-        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(w, reciprocal), 37);
-        const __m256i odd =
-            _mm256_and_si256(_mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), reciprocal), 5), oddHalves);
-        const __m256i rest = _mm256_sub_epi32(w, _mm256_mullo_epi32(_mm256_or_si256(even, odd), hundred));
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(w, reciprocal), 37);  // in the even lanes
+        const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), reciprocal), 5);  // odd
+        const __m256i quotient = _mm256_blend_epi32(even, odd, 0xAA);
+        const __m256i rest = _mm256_sub_epi32(w, _mm256_mullo_epi32(quotient, hundred));
         const __m256i isBelow = _mm256_cmpgt_epi32(bound, rest);
         marks[i >> 3] = static_cast<uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(isBelow)));
     }
+}
+#endif
+
+#if defined(TARNVALE_WIDE_MARKS)
+// FixedRange::Reduce on eight words at a time with AVX2: t, the high half of
+// m * x, from the 64-bit products of the even and the odd lanes.
+__attribute__((target("avx2"))) int ReduceEight(const uint32_t* words, int count, uint32_t* out, uint32_t multiplier,
+                                                uint32_t shift1, uint32_t shift2, uint32_t n) {
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(multiplier));
+    const __m256i range = _mm256_set1_epi32(static_cast<int>(n));
+    const __m128i s1 = _mm_cvtsi32_si128(static_cast<int>(shift1));
+    const __m128i s2 = _mm_cvtsi32_si128(static_cast<int>(shift2));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, m), 32);
+        const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), m);
+        const __m256i t = _mm256_blend_epi32(even, odd, 0xAA);
+        const __m256i q = _mm256_srl_epi32(_mm256_add_epi32(t, _mm256_srl_epi32(_mm256_sub_epi32(x, t), s1)), s2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sub_epi32(x, _mm256_mullo_epi32(q, range)));
+    }
+    return i;
 }
 #endif
 
@@ -121,6 +142,14 @@ FixedRange::FixedRange(uint32_t n) : n_(n), multiplier_(1), shift1_(0), shift2_(
     multiplier_ = static_cast<uint32_t>((((uint64_t{1} << l) - n) << 32) / n + 1);
     shift1_ = 1;
     shift2_ = l - 1;
+}
+
+void FixedRange::ReduceAll(const uint32_t* words, int count, uint32_t* out) const {
+    int i = 0;
+#if defined(TARNVALE_WIDE_MARKS)
+    if (Processor().avx2) i = ReduceEight(words, count, out, multiplier_, shift1_, shift2_, n_);
+#endif
+    for (; i < count; ++i) out[i] = Reduce(words[i]);
 }
 
 ChanceBelow::ChanceBelow(uint32_t n, int64_t below) : multiplier_(UINT64_MAX / n + 1), threshold_(0) {

@@ -40,6 +40,10 @@ public:
 
     uint32_t n() const { return n_; }
 
+    // out[i] = words[i] % n for i < count; n must not be 0. Eight at a time
+    // with AVX2 where the processor has it.
+    void ReduceAll(const uint32_t* words, int count, uint32_t* out) const;
+
     // x % n; n must not be 0.
     inline uint32_t Reduce(uint32_t x) const {
         const uint32_t t = static_cast<uint32_t>((static_cast<uint64_t>(multiplier_) * x) >> 32);
@@ -220,6 +224,8 @@ public:
     }
     // The word `ahead` draws from now (0: the next one), after Reserve.
     inline uint32_t Peek(int ahead) const { return at_[ahead]; }
+    // The words Reserve made readable, as an array (Peek(i) is Ahead()[i]).
+    inline const uint32_t* Ahead() const { return at_; }
     // Takes `count` words as drawn (after Reserve of at least that many).
     inline void Skip(int count) { at_ += count; }
     // Words readable with Peek now (at least the count of the last Reserve).

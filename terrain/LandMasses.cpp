@@ -58,6 +58,7 @@ constexpr uint32_t kCentreStepSizes = 5;    // the centre moves 0..4 squares per
 constexpr int32_t kHitsPerAttempt = 50;     // centre found on land this often ends a walk
 constexpr int32_t kAttemptsPerMass = 50;    // walks before a land mass is left unfinished
 constexpr int32_t kProgressSteps = 1000;    // about this many progress values per stage
+constexpr int kApportionBatch = 32;         // squares apportioned from one look at the stream
 constexpr int32_t kSmallMap = 5;            // below this many squares across, one step can wrap twice
 
 // Brings v into 0 .. size - 1 by whole sizes (for the maps smaller than the
@@ -585,7 +586,10 @@ inline void DepositReach::Merge(const ReachColumns& columns, int32_t y0) const {
         const uint64_t land = c < 5 ? land0_ : land1_;
         const uint64_t coast = c < 5 ? coast0_ : coast1_;
         const int shift = kSlot * (c % 5);
-        FillMap::SetRows9(columns.land[c], y0, static_cast<uint32_t>(land >> shift) & 0x1FFu);
+        // Only the block's own columns gain land.
+        if (c >= kCoastRadius && c < kCoastRadius + kBlockSide) {
+            FillMap::SetRows9(columns.land[c], y0, static_cast<uint32_t>(land >> shift) & 0x1FFu);
+        }
         FillMap::SetRows9(columns.land[c] + columns.coastOffset, y0, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
     }
 }
@@ -617,7 +621,7 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
 }
 inline void DepositReach::Merge(const ReachColumns& columns, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
-        FillMap::SetRows9(columns.land[c], y0, land_[c]);
+        if (c >= kCoastRadius && c < kCoastRadius + kBlockSide) FillMap::SetRows9(columns.land[c], y0, land_[c]);
         FillMap::SetRows9(columns.land[c] + columns.coastOffset, y0, coast_[c]);
     }
 }
@@ -650,8 +654,8 @@ TARNVALE_DEPOSIT_TARGET void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy
     const ReachColumns columns(g.map, cx, g.width);
     DepositReach reach(columns, y0);
     uint32_t open = reach.OpenSquares(kByColumn);
-    words.Reserve(kSquareCount);
     if (open == 0) {  // a block on land: its words decide nothing
+        words.Reserve(kSquareCount);
         words.Skip(kSquareCount);
         return;
     }
@@ -659,19 +663,21 @@ TARNVALE_DEPOSIT_TARGET void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy
     int32_t placed = 0;
     int next = 0;  // the block square whose word is the stream's next
     while (open != 0) {
+        // Enough words for the rest of the block and one coast.
+        words.Reserve(kSquareCount - next + kCoastDraws);
         const int k = __builtin_ctz(open);
         open &= open - 1;
         words.Skip(k - next);
         next = k + 1;
-        if (!g.place.Test(words.NextWord())) continue;
+        const bool place = g.place.Test(words.Peek(0));
+        words.Skip(1);
+        if (!place) continue;
         ++placed;
-        words.Reserve(kCoastDraws);
         words.Skip(reach.LandAndCoast(kByColumn, k, words.Marks()));
         if (--remaining == 0) {  // the rest of the block draws nothing
             next = kSquareCount;
             break;
         }
-        words.Reserve(kSquareCount - next);
     }
     words.Skip(kSquareCount - next);
     g.remaining = remaining;
@@ -739,7 +745,14 @@ void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int
         progress.Value(counter++);
         const int32_t run = landBudget - i < progressInterval ? landBudget - i : progressInterval;
         WordStream words(rng);
-        for (int32_t k = 0; k < run; ++k) ++budget[words.Random(count)];
+        uint32_t picks[kApportionBatch];
+        for (int32_t k = 0; k < run; k += kApportionBatch) {
+            const int batch = run - k < kApportionBatch ? run - k : kApportionBatch;
+            words.Reserve(batch);
+            count.ReduceAll(words.Ahead(), batch, picks);
+            words.Skip(batch);
+            for (int j = 0; j < batch; ++j) ++budget[picks[j]];
+        }
         i += run;
     }
 }

@@ -152,6 +152,13 @@ TEST(FixedRange, EqualsRemainderForEveryKindOfDivisor) {
         }
         for (int i = 0; i < 64; ++i) xs.push_back(static_cast<uint32_t>(gen()));
         for (const uint32_t x : xs) ASSERT_EQ(range.Reduce(x), x % n) << x << " % " << n;
+        // The same words reduced all at once (eight at a time where the
+        // processor can), from every start, so that each lands in every lane.
+        std::vector<uint32_t> all(xs.size());
+        for (size_t start = 0; start < 8; ++start) {
+            range.ReduceAll(xs.data() + start, static_cast<int>(xs.size() - start), all.data());
+            for (size_t i = start; i < xs.size(); ++i) ASSERT_EQ(all[i - start], xs[i] % n) << xs[i] << " % " << n;
+        }
     }
 }
 
