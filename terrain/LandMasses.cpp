@@ -801,6 +801,17 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const std::vector<int32_t>& ma
     }
 }
 
+#if defined(TARNVALE_BIT_DEPOSIT)
+// The walks with the bit-deposit blocks, compiled for the instructions they
+// use and with every block inlined, so that the stream's position stays in a
+// register from block to block.
+__attribute__((flatten)) TARNVALE_DEPOSIT_TARGET void GrowByDeposit(Growth& g, RandomSource& rng,
+                                                                  const std::vector<int32_t>& massBudget,
+                                                                  int32_t progressInterval, const Progress& progress) {
+    GrowLandMasses<true>(g, rng, massBudget, progressInterval, progress);
+}
+#endif
+
 FillPath gFillPath = FillPath::kFastest;
 
 }  // namespace
@@ -833,7 +844,7 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
             ~Marking() { rng.StopMarks(); }
         } marking{rng};
         rng.StartMarks(fragmentation / 2 + 45);  // the keeping bound of the outer ring
-        GrowLandMasses<true>(g, rng, massBudget, progressInterval, progress);
+        GrowByDeposit(g, rng, massBudget, progressInterval, progress);
         fill.WriteBack(map);
         return g.landSquares;
     }
