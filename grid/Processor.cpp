@@ -47,11 +47,28 @@ ProcessorFeatures Read() {
 ProcessorFeatures Read() { return ProcessorFeatures{}; }
 #endif
 
-}  // namespace
-
-const ProcessorFeatures& Processor() {
+const ProcessorFeatures& Detected() {
     static const ProcessorFeatures features = Read();
     return features;
+}
+
+ProcessorFeatures& InUse() {
+    static ProcessorFeatures features = Detected();
+    return features;
+}
+
+}  // namespace
+
+const ProcessorFeatures& Processor() { return InUse(); }
+
+ProcessorFeatures LimitProcessor(const ProcessorFeatures& allowed) {
+    const ProcessorFeatures before = InUse();
+    const ProcessorFeatures& detected = Detected();
+    ProcessorFeatures& use = InUse();
+    use.bitDeposit = detected.bitDeposit && allowed.bitDeposit;
+    use.fastBitDeposit = detected.fastBitDeposit && allowed.fastBitDeposit;
+    use.avx2 = detected.avx2 && allowed.avx2;
+    return before;
 }
 
 }  // namespace tarnvale

@@ -12,7 +12,25 @@ struct ProcessorFeatures {
     bool avx2 = false;            // AVX2, with the operating system saving the 256-bit registers
 };
 
-// The features of this processor (on targets other than x86: none).
+// The features the library uses: those of this processor (on targets other
+// than x86: none), as far as LimitProcessor allows.
 const ProcessorFeatures& Processor();
+
+// For tests: from now on the library uses only the features of this
+// processor that `allowed` has too, so that the forms for older processors
+// run here as well. Returns the features used before.
+ProcessorFeatures LimitProcessor(const ProcessorFeatures& allowed);
+
+// LimitProcessor for the lifetime of the object (for tests).
+class ProcessorLimit {
+public:
+    explicit ProcessorLimit(const ProcessorFeatures& allowed) : before_(LimitProcessor(allowed)) {}
+    ~ProcessorLimit() { LimitProcessor(before_); }
+    ProcessorLimit(const ProcessorLimit&) = delete;
+    ProcessorLimit& operator=(const ProcessorLimit&) = delete;
+
+private:
+    ProcessorFeatures before_;
+};
 
 }  // namespace tarnvale

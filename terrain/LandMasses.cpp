@@ -812,19 +812,7 @@ __attribute__((flatten)) TARNVALE_DEPOSIT_TARGET void GrowByDeposit(Growth& g, R
 }
 #endif
 
-FillPath gFillPath = FillPath::kFastest;
-
 }  // namespace
-
-bool SetFillPath(FillPath path) {
-#if defined(TARNVALE_BIT_DEPOSIT)
-    if (path == FillPath::kBitDeposit && !Processor().bitDeposit) return false;
-#else
-    if (path == FillPath::kBitDeposit) return false;
-#endif
-    gFillPath = path;
-    return true;
-}
 
 int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
                        int32_t progressInterval, const Progress& progress) {
@@ -838,7 +826,7 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
              0,
              0};
 #if defined(TARNVALE_BIT_DEPOSIT)
-    if (gFillPath == FillPath::kBitDeposit || (gFillPath == FillPath::kFastest && Processor().fastBitDeposit)) {
+    if (Processor().fastBitDeposit) {
         struct Marking {
             RandomSource& rng;
             ~Marking() { rng.StopMarks(); }

@@ -30,15 +30,6 @@ int32_t ProgressInterval(int32_t landBudget);
 void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int32_t>& massBudget,
                    const Progress& progress);
 
-// How the filling takes the draws of a coast: word by word, or by bit
-// deposit (on processors that have those instructions); the results are the
-// same. kFastest, the default, takes bit deposit where the processor does it
-// fast.
-enum class FillPath { kFastest, kWordByWord, kBitDeposit };
-// Chooses the path of the fillings that follow (for tests and benchmarks);
-// false, and nothing changed, when this processor lacks kBitDeposit.
-bool SetFillPath(FillPath path);
-
 // Grows every land mass in index order on a map of `S`, writing `C` and the
 // coast `s` around it; wraps both ways whatever the map's own wrapping.
 // Reports a counter from 0 before every progressInterval-th land mass.

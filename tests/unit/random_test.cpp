@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "grid/Processor.h"
 #include "grid/RandomSource.h"
 
 namespace tarnvale {
@@ -100,23 +101,28 @@ TEST(RandomSource, StreamSeedsAtItsFirstDraw) {
 // inside and outside 0 .. 100.
 TEST(RandomSource, MarksTellWhichWordsFallBelowTheBound) {
     std::minstd_rand pattern(8);
-    for (const int32_t below : {-3, 0, 1, 45, 57, 99, 100, 260}) {
-        for (const int before : {0, 5, 1300}) {
-            SCOPED_TRACE(::testing::Message() << "bound " << below << " after " << before << " words");
-            RandomSource ours;
-            ours.SeedAtFirstDraw(static_cast<uint32_t>(below + 1000 * before));
-            for (int i = 0; i < before; ++i) ours.NextWord();
-            ours.StartMarks(below);
-            WordStream stream(ours);
-            for (int step = 0; step < 4000; ++step) {
-                const int ahead = 1 + static_cast<int>(pattern() % 25);  // the marks a 32-bit target reads at once
-                stream.Reserve(ahead);
-                const uintptr_t marks = stream.Marks();
-                for (int i = 0; i < ahead; ++i) {
-                    const bool expect = static_cast<int32_t>(stream.Peek(i) % 100u) < below;
-                    ASSERT_EQ((marks >> i) & 1u, expect ? 1u : 0u) << "step " << step << " word " << i;
+    const ProcessorFeatures here = Processor();
+    for (const bool wide : {true, false}) {  // eight words at a time (where the processor can) or four
+        const ProcessorLimit limit({here.bitDeposit, here.fastBitDeposit, wide});
+        for (const int32_t below : {-3, 0, 1, 45, 57, 99, 100, 260}) {
+            for (const int buffered : {0, 5, 1300}) {
+                SCOPED_TRACE(::testing::Message() << "bound " << below << " after " << buffered << " words, wide "
+                                                  << wide);
+                RandomSource ours;
+                ours.SeedAtFirstDraw(static_cast<uint32_t>(below + 1000 * buffered));
+                for (int i = 0; i < buffered; ++i) ours.NextWord();
+                ours.StartMarks(below);
+                WordStream stream(ours);
+                for (int step = 0; step < 4000; ++step) {
+                    const int ahead = 1 + static_cast<int>(pattern() % 25);  // the marks a 32-bit target reads at once
+                    stream.Reserve(ahead);
+                    const uintptr_t marks = stream.Marks();
+                    for (int i = 0; i < ahead; ++i) {
+                        const bool expect = static_cast<int32_t>(stream.Peek(i) % 100u) < below;
+                        ASSERT_EQ((marks >> i) & 1u, expect ? 1u : 0u) << "step " << step << " word " << i;
+                    }
+                    stream.Skip(static_cast<int>(pattern() % static_cast<uint32_t>(ahead + 1)));
                 }
-                stream.Skip(static_cast<int>(pattern() % static_cast<uint32_t>(ahead + 1)));
             }
         }
     }
@@ -126,6 +132,7 @@ TEST(RandomSource, MarksTellWhichWordsFallBelowTheBound) {
 // neighbours, the top of the range) and ordinary ones, each with the words
 // around its multiples and the ends of the 32-bit range.
 TEST(FixedRange, EqualsRemainderForEveryKindOfDivisor) {
+    const ProcessorFeatures here = Processor();
     std::vector<uint32_t> divisors;
     for (uint32_t n = 1; n <= 3000; ++n) divisors.push_back(n);
     for (int b = 1; b < 32; ++b) {
@@ -155,9 +162,14 @@ TEST(FixedRange, EqualsRemainderForEveryKindOfDivisor) {
         // The same words reduced all at once (eight at a time where the
         // processor can), from every start, so that each lands in every lane.
         std::vector<uint32_t> all(xs.size());
-        for (size_t start = 0; start < 8; ++start) {
-            range.ReduceAll(xs.data() + start, static_cast<int>(xs.size() - start), all.data());
-            for (size_t i = start; i < xs.size(); ++i) ASSERT_EQ(all[i - start], xs[i] % n) << xs[i] << " % " << n;
+        for (const bool wide : {true, false}) {
+            const ProcessorLimit limit({here.bitDeposit, here.fastBitDeposit, wide});
+            for (size_t start = 0; start < 8; ++start) {
+                range.ReduceAll(xs.data() + start, static_cast<int>(xs.size() - start), all.data());
+                for (size_t i = start; i < xs.size(); ++i) {
+                    ASSERT_EQ(all[i - start], xs[i] % n) << xs[i] << " % " << n << " wide " << wide;
+                }
+            }
         }
     }
 }

@@ -5,9 +5,11 @@
 // land squares, the same progress values and the same words drawn.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "grid/Processor.h"
 #include "grid/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/LandMasses.h"
@@ -97,21 +99,38 @@ void TARNVALE_CALL IgnoreText(const char*) {}
 void TARNVALE_CALL RecordValue(int32_t v) { gReported.push_back(v); }
 const ProgressReporter kRecorder{IgnoreText, IgnoreText, IgnoreText, RecordValue};
 
-// Each way the filling can take its draws (where the processor has it).
-class FillingPaths : public ::testing::TestWithParam<FillPath> {
-protected:
-    void SetUp() override {
-        if (!SetFillPath(GetParam())) GTEST_SKIP() << "this processor lacks that path";
-    }
-    void TearDown() override { SetFillPath(FillPath::kFastest); }
+// Each form of the filling this processor can run: word by word (as on
+// processors without bit deposit), and by bit deposit with the marks made
+// eight words at a time (AVX2) or four at a time.
+struct FillForm {
+    const char* name;
+    ProcessorFeatures allowed;
+    bool deposit;  // the form needs bit deposit
+    bool wide;     // and AVX2
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, FillingPaths, ::testing::Values(FillPath::kWordByWord, FillPath::kBitDeposit),
-                         [](const ::testing::TestParamInfo<FillPath>& info) {
-                             return info.param == FillPath::kWordByWord ? "WordByWord" : "BitDeposit";
-                         });
+class FillingForms : public ::testing::TestWithParam<FillForm> {
+protected:
+    void SetUp() override {
+        const ProcessorFeatures& here = Processor();
+        if ((GetParam().deposit && !here.fastBitDeposit) || (GetParam().wide && !here.avx2)) {
+            GTEST_SKIP() << "this processor lacks that form";
+        }
+        limit_ = std::make_unique<ProcessorLimit>(GetParam().allowed);
+    }
+    void TearDown() override { limit_.reset(); }
 
-TEST_P(FillingPaths, MatchesTheLiteralRulesOnRandomMaps) {
+private:
+    std::unique_ptr<ProcessorLimit> limit_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, FillingForms,
+                         ::testing::Values(FillForm{"WordByWord", {false, false, true}, false, false},
+                                           FillForm{"DepositWideMarks", {true, true, true}, true, true},
+                                           FillForm{"DepositNarrowMarks", {true, true, false}, true, false}),
+                         [](const ::testing::TestParamInfo<FillForm>& info) { return info.param.name; });
+
+TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
     std::mt19937 pick(12345u);
     // Sides around the sizes where the fast paths start (5 for a block, 8 for
     // a coast read a column at a time), and larger ones.
