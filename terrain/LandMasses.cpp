@@ -751,7 +751,17 @@ void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int
             words.Reserve(batch);
             count.ReduceAll(words.Ahead(), batch, picks);
             words.Skip(batch);
-            for (int j = 0; j < batch; ++j) ++budget[picks[j]];
+            // Eight picks at a time are taken into registers before their
+            // counts change: a count is an int32_t and could, for all the
+            // compiler knows, be a pick, so each increment would otherwise
+            // wait for the one before.
+            int j = 0;
+            for (; j + 8 <= batch; j += 8) {
+                uint32_t eight[8];
+                std::memcpy(eight, picks + j, sizeof eight);
+                for (const uint32_t pick : eight) ++budget[pick];
+            }
+            for (; j < batch; ++j) ++budget[picks[j]];
         }
         i += run;
     }
