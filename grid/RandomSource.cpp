@@ -84,28 +84,37 @@ inline void Step(uint32_t* mt, uint32_t* out, int k, const uint32_t* far, const 
 #endif
 
 #if defined(TARNVALE_WIDE_MARKS)
+// Whether word % 100 < below for the eight words from `words`, bit i for
+// words[i] (AVX2): the quotient floor(word * 0x51EB851F / 2^37) from the
+// 64-bit products of the even and the odd lanes.
+__attribute__((target("avx2"))) inline uint32_t BelowEight(const uint32_t* words, __m256i bound) {
+    const __m256i reciprocal = _mm256_set1_epi32(0x51EB851F);
+    const __m256i hundred = _mm256_set1_epi32(100);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(w, reciprocal), 37);  // in the even lanes
+    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), reciprocal), 5);  // odd
+    const __m256i quotient = _mm256_blend_epi32(even, odd, 0xAA);
+    const __m256i rest = _mm256_sub_epi32(w, _mm256_mullo_epi32(quotient, hundred));
+    return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(bound, rest))));
+}
+
+__attribute__((target("avx2"))) uint64_t BelowBitsEight(const uint32_t* words, int count, int32_t below) {
+    const __m256i bound = _mm256_set1_epi32(below);
+    uint64_t bits = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) bits |= static_cast<uint64_t>(BelowEight(words + i, bound)) << i;
+    for (; i < count; ++i) bits |= static_cast<uint64_t>(static_cast<int32_t>(words[i] % 100u) < below ? 1u : 0u) << i;
+    return bits;
+}
+
 // The marks of words[from .. to - 1] (from a multiple of 8) eight words at a
-// time with AVX2, for processors that have it: word % 100 from the quotient
-// floor(word * 0x51EB851F / 2^37), the products of the even and the odd lanes
-// taken 64 bits each.
+// time with AVX2, for processors that have it.
 __attribute__((target("avx2"))) void MarkEight(const uint32_t* words, uint8_t* marks, int32_t from, int32_t to,
                                                int32_t below) {
-    const __m256i reciprocal = _mm256_set1_epi32(0x51EB851F);
     const __m256i bound = _mm256_set1_epi32(below);
-    const __m256i hundred = _mm256_set1_epi32(100);
-    for (int32_t i = from; i < to; i += 8) {
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
-        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(w, reciprocal), 37);  // in the even lanes
-        const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), reciprocal), 5);  // odd
-        const __m256i quotient = _mm256_blend_epi32(even, odd, 0xAA);
-        const __m256i rest = _mm256_sub_epi32(w, _mm256_mullo_epi32(quotient, hundred));
-        const __m256i isBelow = _mm256_cmpgt_epi32(bound, rest);
-        marks[i >> 3] = static_cast<uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(isBelow)));
-    }
+    for (int32_t i = from; i < to; i += 8) marks[i >> 3] = static_cast<uint8_t>(BelowEight(words + i, bound));
 }
-#endif
 
-#if defined(TARNVALE_WIDE_MARKS)
 // FixedRange::Reduce on eight words at a time with AVX2: t, the high half of
 // m * x, from the 64-bit products of the even and the odd lanes.
 __attribute__((target("avx2"))) int ReduceEight(const uint32_t* words, int count, uint32_t* out, uint32_t multiplier,
@@ -142,6 +151,17 @@ FixedRange::FixedRange(uint32_t n) : n_(n), multiplier_(1), shift1_(0), shift2_(
     multiplier_ = static_cast<uint32_t>((((uint64_t{1} << l) - n) << 32) / n + 1);
     shift1_ = 1;
     shift2_ = l - 1;
+}
+
+uint64_t PercentBelowBits(const uint32_t* words, int count, int32_t below) {
+#if defined(TARNVALE_WIDE_MARKS)
+    if (Processor().avx2) return BelowBitsEight(words, count, below);
+#endif
+    uint64_t bits = 0;
+    for (int i = 0; i < count; ++i) {
+        bits |= static_cast<uint64_t>(static_cast<int32_t>(words[i] % 100u) < below ? 1u : 0u) << i;
+    }
+    return bits;
 }
 
 void FixedRange::ReduceAll(const uint32_t* words, int count, uint32_t* out) const {

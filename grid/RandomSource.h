@@ -97,6 +97,11 @@ private:
     ChanceBelow chance_;  // the same test by multiplication
 };
 
+// Bit i set when Random(100) of words[i] would give a result below `below`,
+// for i < count (0 .. 64); eight words at a time with AVX2 where the
+// processor has it.
+uint64_t PercentBelowBits(const uint32_t* words, int count, int32_t below);
+
 class WordStream;
 
 class RandomSource {

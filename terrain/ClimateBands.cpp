@@ -33,7 +33,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "grid/Processor.h"
 #include "grid/RandomSource.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+// Rows walked by bit deposit: compiled for every x86 target, run only on
+// processors that have the instructions (and do them fast).
+#define TARNVALE_BIT_DEPOSIT 1
+#define TARNVALE_DEPOSIT_TARGET __attribute__((target("popcnt,bmi,bmi2")))
+#endif
 
 namespace tarnvale {
 
@@ -219,6 +228,27 @@ void WalkRow(WordStream& words, BitWord* row, size_t count, int32_t limit) {
     }
 }
 
+#if defined(TARNVALE_BIT_DEPOSIT)
+// WalkRow by bit deposit: the plain squares of a word take the next words in
+// order, so the tests of those words, as consecutive bits, deposited into the
+// word's plain squares give the squares that change.
+TARNVALE_DEPOSIT_TARGET void WalkRowDeposit(WordStream& words, BitWord* row, size_t count, int32_t limit) {
+    for (size_t b = 0; b < count; ++b) {
+        const BitWord plain = row[b];
+        if (plain == 0) continue;
+        words.Reserve(kWordBits);
+#if UINTPTR_MAX > 0xFFFFFFFFu
+        const int taken = __builtin_popcountll(plain);
+        row[b] = _pdep_u64(PercentBelowBits(words.Ahead(), taken, limit), plain);
+#else
+        const int taken = __builtin_popcount(plain);
+        row[b] = _pdep_u32(static_cast<uint32_t>(PercentBelowBits(words.Ahead(), taken, limit)), plain);
+#endif
+        words.Skip(taken);
+    }
+}
+#endif
+
 void LayBand(WordStream& words, BandRows& rows, const MapView& map, const Band& band) {
     // The band's rows on the map: k from kLow to kHigh - 1.
     const int64_t height = map.height;
@@ -231,6 +261,8 @@ void LayBand(WordStream& words, BandRows& rows, const MapView& map, const Band& 
         kLow = std::max(kLow, band.firstRow - (height - 1));
         kHigh = std::min(kHigh, band.firstRow + 1);
     }
+    // Bit deposit pays where the tests are made eight at a time as well.
+    const bool deposit = Processor().fastBitDeposit && Processor().avx2;
     for (int64_t k0 = kLow; k0 < kHigh; k0 += kChunkRows) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(kChunkRows, kHigh - k0));
         const int64_t first = band.firstRow + band.step * k0;  // map row of band row k0
@@ -239,8 +271,15 @@ void LayBand(WordStream& words, BandRows& rows, const MapView& map, const Band& 
         for (int32_t k = 0; k < n; ++k) {
             const int64_t y = first + band.step * k;
             const int32_t distance = static_cast<int32_t>(band.firstDistance + (k0 + k));
-            WalkRow(words, rows.Row(static_cast<int32_t>(y - lowRow)), rows.words(),
-                    BandLimit(band.base, band.ramp, distance, band.size));
+            BitWord* row = rows.Row(static_cast<int32_t>(y - lowRow));
+            const int32_t limit = BandLimit(band.base, band.ramp, distance, band.size);
+#if defined(TARNVALE_BIT_DEPOSIT)
+            if (deposit) {
+                WalkRowDeposit(words, row, rows.words(), limit);
+                continue;
+            }
+#endif
+            WalkRow(words, row, rows.words(), limit);
         }
         rows.Write(map, lowRow, band.into);
     }

@@ -128,6 +128,28 @@ TEST(RandomSource, MarksTellWhichWordsFallBelowTheBound) {
     }
 }
 
+// The percent tests of up to 64 words at once, eight at a time (where the
+// processor can) and one by one, for every count and bounds around 0 .. 100.
+TEST(PercentBelowBits, EqualsComparingEachRemainder) {
+    std::mt19937 gen(4u);
+    std::vector<uint32_t> words(64);
+    const ProcessorFeatures here = Processor();
+    for (const bool wide : {true, false}) {
+        const ProcessorLimit limit({here.bitDeposit, here.fastBitDeposit, wide});
+        for (int round = 0; round < 200; ++round) {
+            for (uint32_t& w : words) w = static_cast<uint32_t>(gen());
+            words[static_cast<size_t>(round % 64)] = round % 2 ? 0xFFFFFFFFu : 99u;
+            const int32_t below = static_cast<int32_t>(gen() % 106) - 3;
+            const int count = round % 65;
+            uint64_t expect = 0;
+            for (int i = 0; i < count; ++i) {
+                expect |= static_cast<uint64_t>(static_cast<int32_t>(words[static_cast<size_t>(i)] % 100u) < below) << i;
+            }
+            ASSERT_EQ(PercentBelowBits(words.data(), count, below), expect) << count << " words, bound " << below;
+        }
+    }
+}
+
 // Divisors where the reduction is hardest (powers of two and their
 // neighbours, the top of the range) and ordinary ones, each with the words
 // around its multiples and the ends of the 32-bit range.

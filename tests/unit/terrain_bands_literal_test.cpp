@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "grid/Processor.h"
 #include "grid/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/ClimateBands.h"
@@ -79,7 +80,8 @@ ClimateValues RandomClimate(std::mt19937& pick, int32_t h) {
     return c;
 }
 
-TEST(TerrainBandsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
+// The bands on 600 random maps against the literal rule.
+void CheckRandomMaps() {
     std::mt19937 pick(2024u);
     for (int round = 0; round < 600; ++round) {
         // Mostly small maps of every width around the 64-square words; some
@@ -105,6 +107,18 @@ TEST(TerrainBandsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
+    }
+}
+
+TEST(TerrainBandsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
+    // Every form of the row walk this processor can run: square by square,
+    // and by bit deposit with the tests made eight at a time.
+    const ProcessorFeatures here = Processor();
+    for (const bool deposit : {false, true}) {
+        if (deposit && !(here.fastBitDeposit && here.avx2)) continue;
+        SCOPED_TRACE(deposit ? "by bit deposit" : "square by square");
+        const ProcessorLimit limit({deposit, deposit, deposit});
+        CheckRandomMaps();
     }
 }
 
