@@ -22,7 +22,9 @@
 // Hot loops can draw through a WordStream, which keeps the read position in a
 // local variable (a register) instead of the shared object, and which can look
 // ahead at words not yet drawn: a loop that draws only on some squares can then
-// decide without a branch whether it took the word.
+// decide without a branch whether it took the word. While a stage asks for
+// it, each refill also marks its words with one percent test, one bit a word,
+// so that the stage reads the tests of many words at once.
 #pragma once
 
 #include <cstddef>

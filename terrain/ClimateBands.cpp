@@ -21,6 +21,9 @@
 // ahead are fetched meanwhile), walked row by row in the band's order over
 // the set bits only, each taking the next word and keeping its bit when the
 // square changes, and the changed squares are written back column by column.
+// Where the processor has fast bit deposit and AVX2, a word of plain squares
+// takes the tests of its next words eight at a time and deposits them into
+// its set bits at once.
 // A band's rows are distinct, and each band is written back before the next
 // one reads, so a later band finds the squares an earlier one changed.
 #include "terrain/ClimateBands.h"

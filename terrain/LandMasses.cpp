@@ -27,8 +27,19 @@
 // branch per neighbour: the stream looks ahead at the words the neighbours
 // could draw, the tests of the outer ring are read from them at fixed
 // places, and the coast then takes the words of the neighbours that are not
-// land at once. The land-mass count, which is fixed while the budget is
-// apportioned, is reduced with a precomputed reciprocal.
+// land at once.
+//
+// On processors with fast bit deposit (pdep) the coast is shorter still: the
+// random source marks each word it makes with the outer ring's test (made
+// eight words at a time with AVX2 where the processor has it), the squares of
+// the neighbourhood that are not land form a mask in the order they draw,
+// and depositing the marks of the next words into that mask gives each
+// square the test of its own word in one instruction. The results are the
+// same on every path; the processor is asked once, at the first filling.
+//
+// The apportioning reduces 32 draws at a time by the land-mass count, which
+// is fixed while the budget is apportioned, with a precomputed reciprocal
+// (eight at a time with AVX2).
 #include "terrain/LandMasses.h"
 
 #include <cmath>
