@@ -83,6 +83,16 @@ inline void Step(uint32_t* mt, uint32_t* out, int k, const uint32_t* far, const 
 }
 #endif
 
+// Bit i - from set when words[i] % 100 < below, for i = from .. count - 1:
+// the percent test one word at a time.
+inline uint64_t BelowBitsOneByOne(const uint32_t* words, int from, int count, int32_t below) {
+    uint64_t bits = 0;
+    for (int i = from; i < count; ++i) {
+        bits |= static_cast<uint64_t>(static_cast<int32_t>(words[i] % 100u) < below ? 1u : 0u) << (i - from);
+    }
+    return bits;
+}
+
 #if defined(TARNVALE_WIDE_MARKS)
 // Whether word % 100 < below for the eight words from `words`, bit i for
 // words[i] (AVX2): the quotient floor(word * 0x51EB851F / 2^37) from the
@@ -103,7 +113,7 @@ __attribute__((target("avx2"))) uint64_t BelowBitsEight(const uint32_t* words, i
     uint64_t bits = 0;
     int i = 0;
     for (; i + 8 <= count; i += 8) bits |= static_cast<uint64_t>(BelowEight(words + i, bound)) << i;
-    for (; i < count; ++i) bits |= static_cast<uint64_t>(static_cast<int32_t>(words[i] % 100u) < below ? 1u : 0u) << i;
+    if (i < count) bits |= BelowBitsOneByOne(words, i, count, below) << i;
     return bits;
 }
 
@@ -157,11 +167,7 @@ uint64_t PercentBelowBits(const uint32_t* words, int count, int32_t below) {
 #if defined(TARNVALE_WIDE_MARKS)
     if (Processor().avx2) return BelowBitsEight(words, count, below);
 #endif
-    uint64_t bits = 0;
-    for (int i = 0; i < count; ++i) {
-        bits |= static_cast<uint64_t>(static_cast<int32_t>(words[i] % 100u) < below ? 1u : 0u) << i;
-    }
-    return bits;
+    return BelowBitsOneByOne(words, 0, count, below);
 }
 
 void FixedRange::ReduceAll(const uint32_t* words, int count, uint32_t* out) const {
@@ -307,11 +313,7 @@ void RandomSource::MarkWords(int32_t from, int32_t to) {
     };
     for (; i < to; i += 8) marks_[i >> 3] = static_cast<uint8_t>(below4(words_ + i) | below4(words_ + i + 4) << 4);
 #else
-    for (; i < to; i += 8) {
-        uint32_t bits = 0;
-        for (int j = 0; j < 8; ++j) bits |= (static_cast<int32_t>(words_[i + j] % 100u) < markBelow_ ? 1u : 0u) << j;
-        marks_[i >> 3] = static_cast<uint8_t>(bits);
-    }
+    for (; i < to; i += 8) marks_[i >> 3] = static_cast<uint8_t>(BelowBitsOneByOne(words_ + i, 0, 8, markBelow_));
 #endif
 }
 
