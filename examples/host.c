@@ -6,8 +6,10 @@
  * against it through the import library), lays out a terrain and a unit
  * database the way the library reads them, hands them over with
  * SetDatabases, makes a map and settles it with a progress table that prints
- * the stages, fetches every result list and prints a summary and the map as
- * text. Written from include/tarnvale/tarnvale.h and docs/host-guide.md only.
+ * the stages, fetches every result list, hands cities of its own to the
+ * players with AssignOwnersToCities, and prints a summary, the owners and the
+ * map as text. Written from include/tarnvale/tarnvale.h and
+ * docs/host-guide.md only.
  *
  * Exit status: 0 when everything went as the guide says, 1 otherwise.
  */
@@ -223,7 +225,7 @@ static const ProgressReporter kProgress = {OnTitle, OnStage, OnStep, OnValue};
 
 /* ---- the host's data ---- */
 
-enum { kWidth = 64, kHeight = 28, kPlayers = 4, kCities = 18 };
+enum { kWidth = 64, kHeight = 28, kPlayers = 4, kCities = 18, kOwnCities = 8 };
 
 static HostTerrainType gTerrain[] = {
     {'S', 0, 0, "ocean"},     {'s', 0, 0, "coast"},    {'C', 0, 2, "grassland"}, {'h', 0, 3, "hills"},
@@ -260,6 +262,43 @@ static void BuildDatabases(void) {
     gUnitDatabase.typesEnd = gUnitIndex + 3;
 }
 
+/* Land as the library counts it: a code whose terrain type has a category
+ * other than 0, 1 and 5 (an unknown code is not land). */
+static int IsLand(uint16_t code) {
+    size_t i;
+    for (i = 0; i < sizeof gTerrain / sizeof gTerrain[0]; ++i) {
+        if (gTerrain[i].code == code) {
+            const int32_t c = gTerrain[i].category;
+            return c != 0 && c != 1 && c != 5;
+        }
+    }
+    return 0;
+}
+
+/* The host's own cities: up to kOwnCities land squares a few rows and
+ * columns apart, with no city of the library on them. Returns the count. */
+static int32_t PlaceOwnCities(uint16_t* const* grid, const UnitRecord* units, int32_t nUnits, CityRecord* cities) {
+    int32_t n = 0, x, y, i;
+    for (y = 2; y < kHeight && n < kOwnCities; y += 5) {
+        for (x = 3; x < kWidth && n < kOwnCities; x += 7) {
+            int taken = 0;
+            if (!IsLand(grid[x][y])) continue;
+            for (i = 0; i < nUnits; ++i) taken |= units[i].x == x && units[i].y == y;
+            if (taken) continue;
+            memset(&cities[n], 0, sizeof cities[n]);
+            cities[n].hostId = 900 + n;      /* the host's own number, never written */
+            cities[n].unitTypeId = 21;       /* castle */
+            cities[n].x = x;
+            cities[n].y = y;
+            cities[n].owner = 77;            /* ignored: the library decides */
+            cities[n].size = 6;
+            cities[n].entryId = TARNVALE_NO_ENTRY;
+            ++n;
+        }
+    }
+    return n;
+}
+
 /* The fetch protocol: count, then a buffer of that many records. */
 static void* FetchList(int32_t count, size_t recordSize, void (*fetch)(const Api*, void*), const Api* api) {
     void* buffer = count > 0 ? calloc((size_t)count, recordSize) : NULL;
@@ -284,6 +323,8 @@ int main(void) {
     SquareRecord* koth;
     SquareRecord* ctf;
     char rows[kHeight][kWidth + 1];
+    CityRecord own[kOwnCities];
+    int32_t nOwn;
     int failures = 0;
 
     memset(&api, 0, sizeof api);
@@ -341,7 +382,23 @@ int main(void) {
         if (u->owner == 3) ++failures; /* the excluded player gets nothing */
     }
 
-    /* 5. The map as text: terrain letters; cities as their owner's digit
+    /* 5. Cities of the host's own, handed to the same players: the library
+     *    writes owner, isFirstCity, size and entryId back, nothing else. */
+    nOwn = PlaceOwnCities(grid, units, nUnits, own);
+    api.AssignOwnersToCities(grid, kWidth, kHeight, /*wrapY*/ 0, /*wrapX*/ 1, nOwn, /*clusterCities*/ 0, own,
+                             /*flagFirstCities*/ 1, kPlayers, players, &kProgress);
+    FlushValues();
+    printf("AssignOwnersToCities: %d cities of the host's own\n", (int)nOwn);
+    if (nOwn <= 0) ++failures;
+    for (i = 0; i < nOwn; ++i) {
+        const CityRecord* c = &own[i];
+        printf("  own city %d at (%2d, %2d): owner %2d, size %3d, entry %5d%s\n", (int)c->hostId, (int)c->x,
+               (int)c->y, (int)c->owner, (int)c->size, (int)c->entryId, c->isFirstCity ? ", first city" : "");
+        if (c->owner < TARNVALE_NO_OWNER || c->owner >= kPlayers - 1) ++failures; /* player 3 takes no part */
+        if (c->hostId != 900 + i || c->unitTypeId != 21) ++failures;
+    }
+
+    /* 6. The map as text: terrain letters; cities as their owner's digit
      *    ('+' without owner), spawns '!', the region's centre '#'. */
     for (y = 0; y < kHeight; ++y) {
         for (x = 0; x < kWidth; ++x) rows[y][x] = (char)grid[x][y];
