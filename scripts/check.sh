@@ -5,6 +5,8 @@
 # linux-x86 (libtarnvale.so and its 32-bit tests) and windows-x86
 # (Tarnvale.dll and its test host, run under wine), then the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (native-asan, linux-x86-asan),
+# then checks that the shipped libraries are reproducible (each built again in
+# two other folders, byte for byte the same: scripts/check-reproducible.sh),
 # and finally builds the fuzz targets (native-fuzz) and fuzzes each of them for
 # a minute. Fails on the first failure.
 #
@@ -33,6 +35,7 @@ PACKAGES=(
   libcli11-dev
   libpng-dev
   binutils                    # nm, for the export check of libtarnvale.so
+  pkgconf                     # the test that builds a host from the kit's pkg-config file
   util-linux                  # flock, for the wine prefix
   lib32asan8                  # the sanitizer runtimes of the linux-x86-asan preset
   lib32ubsan1
@@ -104,6 +107,14 @@ for preset in "${PRESETS[@]}"; do
   log "preset $preset: test"
   ctest --preset "$preset" --parallel "$JOBS"
 done
+REPRODUCIBLE=()
+for preset in "${PRESETS[@]}"; do
+  case "$preset" in windows-x86 | linux-x86) REPRODUCIBLE+=("$preset") ;; esac
+done
+if [ ${#REPRODUCIBLE[@]} -gt 0 ]; then
+  log "reproducible build: the libraries of ${REPRODUCIBLE[*]} built in two other folders"
+  TARNVALE_JOBS="$JOBS" bash scripts/check-reproducible.sh "${REPRODUCIBLE[@]}"
+fi
 if [ "$FUZZ_SECONDS" != 0 ]; then
   log "preset native-fuzz: configure and build"
   cmake --preset native-fuzz

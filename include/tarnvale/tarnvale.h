@@ -62,6 +62,15 @@
 #ifndef TARNVALE_TARNVALE_H
 #define TARNVALE_TARNVALE_H
 
+/* The version of this interface and of the library it comes with: the same
+ * number is the DLL's file and product version and the Linux library's file
+ * name (libtarnvale.so.MAJOR.MINOR.PATCH, SONAME libtarnvale.so.MAJOR). A
+ * host built against MAJOR.x works with every library of the same MAJOR. */
+#define TARNVALE_VERSION_MAJOR 1
+#define TARNVALE_VERSION_MINOR 0
+#define TARNVALE_VERSION_PATCH 0
+#define TARNVALE_VERSION_STRING "1.0.0"
+
 #include <stddef.h>
 #include <stdint.h>
 

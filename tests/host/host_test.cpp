@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,7 +18,11 @@
 
 #include <thread>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -120,6 +125,78 @@ TEST(Exports, TheDllExportsExactlyTheSixteenNamesAndImportsOnlySystemDlls) {
         std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         EXPECT_TRUE(system.count(m) == 1 || m.rfind("api-ms-win-", 0) == 0) << "imports " << m;
     }
+}
+#endif
+
+// --- the version ---------------------------------------------------------------
+
+#if defined(_WIN32)
+// The version resource as a host or an installer reads it, against the
+// header the host was built with.
+TEST(Version, TheDllsVersionResourceIsTheHeaders) {
+    std::string error;
+    std::unique_ptr<Library> lib = Library::LoadByName(&error);
+    ASSERT_TRUE(lib) << error;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(lib->path().c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version resource in " << lib->path();
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(lib->path().c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD high = MAKELONG(TARNVALE_VERSION_MINOR, TARNVALE_VERSION_MAJOR);
+    const DWORD low = MAKELONG(0, TARNVALE_VERSION_PATCH);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+
+    // The texts, in the resource's first language and code page.
+    WORD* translation = nullptr;
+    ASSERT_TRUE(
+        VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
+    ASSERT_GE(length, 2 * sizeof(WORD));
+    char block[32];
+    std::snprintf(block, sizeof block, "%04x%04x", translation[0], translation[1]);
+    const struct {
+        const char* name;
+        std::string expected;
+    } texts[] = {
+        {"FileVersion", TARNVALE_VERSION_STRING},   {"ProductVersion", TARNVALE_VERSION_STRING},
+        {"ProductName", "Tarnvale"},                {"OriginalFilename", "Tarnvale.dll"},
+        {"FileDescription", "Tarnvale world generator"},
+    };
+    for (const auto& t : texts) {
+        const std::string query = std::string("\\StringFileInfo\\") + block + "\\" + t.name;
+        char* value = nullptr;
+        UINT chars = 0;
+        ASSERT_TRUE(VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &chars)) << query;
+        EXPECT_EQ(std::string(value), t.expected) << t.name;
+    }
+}
+#else
+// The library a host finds by its plain name is the file of the header's
+// version, and answers to its SONAME, libtarnvale.so.MAJOR.
+TEST(Version, TheLibraryIsNamedByTheHeadersVersion) {
+    std::string error;
+    std::unique_ptr<Library> lib = Library::LoadByName(&error);
+    ASSERT_TRUE(lib) << error;
+    char* real = realpath(lib->path().c_str(), nullptr);
+    ASSERT_NE(real, nullptr) << lib->path();
+    const std::string file(real);
+    std::free(real);
+    const std::string expected = std::string("/libtarnvale.so.") + TARNVALE_VERSION_STRING;
+    EXPECT_EQ(file.substr(file.size() - std::min(file.size(), expected.size())), expected) << file;
+
+    const std::string soname = "libtarnvale.so." + std::to_string(TARNVALE_VERSION_MAJOR);
+    void* bySoname = dlopen(soname.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(bySoname, lib->handle()) << soname << " is not the library loaded as libtarnvale.so";
+    if (bySoname) dlclose(bySoname);
 }
 #endif
 
