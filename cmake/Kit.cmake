@@ -1,5 +1,6 @@
 # The shipped library as a game team receives it, included from
-# boundary/host/CMakeLists.txt once the `tarnvale` target exists:
+# the CMakeLists.txt of the library (boundary/host/, beside its .def and .rc.in)
+# once the `tarnvale` target exists:
 #  - its version (the project's): the DLL's version resource, the Linux
 #    library's file name and SONAME (libtarnvale.so -> libtarnvale.so.1 ->
 #    libtarnvale.so.1.0.0);
@@ -20,7 +21,7 @@ include(GNUInstallDirs)
 # --- version -------------------------------------------------------------------
 set_target_properties(tarnvale PROPERTIES VERSION ${PROJECT_VERSION})
 if(WIN32)
-  configure_file(${PROJECT_SOURCE_DIR}/boundary/host/Tarnvale.rc.in ${CMAKE_CURRENT_BINARY_DIR}/Tarnvale.rc @ONLY)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/Tarnvale.rc.in ${CMAKE_CURRENT_BINARY_DIR}/Tarnvale.rc @ONLY)
   target_sources(tarnvale PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/Tarnvale.rc)
   # A PE file and its import library carry a link time unless told not to.
   target_link_options(tarnvale PRIVATE -Wl,--no-insert-timestamp)
@@ -49,7 +50,7 @@ install(TARGETS tarnvale EXPORT TarnvaleTargets COMPONENT kit
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(WIN32)
   install(FILES ${TARNVALE_SYMBOL_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kit)
-  install(FILES ${PROJECT_SOURCE_DIR}/boundary/host/Tarnvale.def DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kit)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/Tarnvale.def DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kit)
 else()
   install(FILES ${TARNVALE_SYMBOL_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kit)
 endif()
