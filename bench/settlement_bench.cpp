@@ -20,7 +20,7 @@
 
 #include "bench/BenchKit.h"
 #include "boundary/ResultLists.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "ownership/DefineLandMasses.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"

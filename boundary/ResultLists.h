@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "settlement/CityRecords.h"
-#include "settlement/SquareRecord.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/ResourceRecord.h"
 
 namespace tarnvale {
 

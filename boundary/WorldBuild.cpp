@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "boundary/Databases.h"
+#include "vocabulary/CoreDatabases.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "terrain/MakeMap.h"

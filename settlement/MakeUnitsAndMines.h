@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/ProgressReport.h"
 #include "boundary/ResultLists.h"
-#include "grid/TerrainGrid.h"
-#include "ownership/PlayerRecord.h"
+#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/PlayerRecord.h"
 
 namespace tarnvale {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Errors.h"
-#include "boundary/Databases.h"
+#include "vocabulary/CoreDatabases.h"
 #include "boundary/WorldBuild.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale::tool {
 

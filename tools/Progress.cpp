@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale::tool {
 

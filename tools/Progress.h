@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "World.h"
-#include "boundary/Progress.h"
+#include "vocabulary/ProgressReport.h"
 
 namespace tarnvale::tool {
 

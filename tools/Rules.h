@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "boundary/Databases.h"
+#include "vocabulary/CoreDatabases.h"
 
 namespace tarnvale::tool {
 

@@ -6,7 +6,7 @@
 
 #include "LandMasses.h"
 #include "Palette.h"
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale::tool {
 

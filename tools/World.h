@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Rules.h"
-#include "settlement/CityRecords.h"
-#include "settlement/SquareRecord.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/ResourceRecord.h"
 
 namespace tarnvale::tool {
 

@@ -1,9 +1,9 @@
 // The vector backend that drives a local WorldBuild of the portable core.
 #include <memory>
 
-#include "boundary/Databases.h"
+#include "vocabulary/CoreDatabases.h"
 #include "boundary/WorldBuild.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 
 namespace tarnvale::testing {

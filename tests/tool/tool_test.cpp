@@ -18,9 +18,9 @@
 #include "Palette.h"
 #include "Picture.h"
 #include "Rules.h"
-#include "boundary/Databases.h"
+#include "vocabulary/CoreDatabases.h"
 #include "boundary/WorldBuild.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

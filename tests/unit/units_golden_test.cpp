@@ -20,7 +20,7 @@
 #include <ostream>
 #include <string>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "support/Digest.h"

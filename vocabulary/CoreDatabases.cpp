@@ -1,4 +1,4 @@
-#include "boundary/Databases.h"
+#include "vocabulary/CoreDatabases.h"
 
 namespace tarnvale {
 
