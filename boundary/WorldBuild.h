@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "vocabulary/ProgressReport.h"
+#include "boundary/DatabaseReferences.h"
 #include "boundary/ResultLists.h"
 #include "vocabulary/TerrainGrid.h"
 #include "vocabulary/PlayerRecord.h"

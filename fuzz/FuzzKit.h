@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "vocabulary/CoreDatabases.h"
+#include "nativehost/NativeDatabases.h"
 #include "vocabulary/ProgressReport.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"

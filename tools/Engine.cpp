@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Errors.h"
-#include "vocabulary/CoreDatabases.h"
+#include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
 #include "vocabulary/RandomSource.h"
 
@@ -56,7 +56,7 @@ struct Databases {
 void SetDatabasesOrFail(WorldBuild& world, Databases& db, const Rules& rules) {
     db.units = rules.UnitDatabase();
     db.terrain = rules.TerrainDatabase();
-    InstallDatabaseReader(nullptr);  // the native reader of the two objects above
+    InstallDatabaseReader(&NativeDatabaseReader::Instance());  // the reader of the two objects above
     if (world.SetDatabases(&db.units, &db.terrain) == kMissingTerrainCode)
         throw InputError(MissingTerrainMessage(rules));
 }

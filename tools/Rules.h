@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vocabulary/CoreDatabases.h"
+#include "nativehost/NativeDatabases.h"
 
 namespace tarnvale::tool {
 

@@ -1,7 +1,7 @@
 // The vector backend that drives a local WorldBuild of the portable core.
 #include <memory>
 
-#include "vocabulary/CoreDatabases.h"
+#include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
 #include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
@@ -15,7 +15,7 @@ public:
     void Reset(uint32_t seed) override {
         world_ = std::make_unique<WorldBuild>();
         LibraryRandom().SeedAtFirstDraw(seed);
-        InstallDatabaseReader(nullptr);  // the native reader
+        InstallDatabaseReader(&NativeDatabaseReader::Instance());
         LibraryDatabases() = CurrentDatabases{};
     }
     void BuildDatabases(const json& db) override {
