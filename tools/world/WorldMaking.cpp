@@ -1,8 +1,8 @@
-#include "Engine.h"
+#include "tools/world/WorldMaking.h"
 
 #include <memory>
 
-#include "Errors.h"
+#include "tools/world/ToolError.h"
 #include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
 #include "vocabulary/RandomSource.h"

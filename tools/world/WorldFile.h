@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Rules.h"
+#include "tools/world/GameRules.h"
 #include "vocabulary/CityRecords.h"
 #include "vocabulary/SquareRecord.h"
 #include "vocabulary/ResourceRecord.h"
