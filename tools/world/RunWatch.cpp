@@ -1,0 +1,99 @@
+#include "tools/world/RunWatch.h"
+
+#include "vocabulary/RandomSource.h"
+
+namespace tarnvale::tool {
+
+namespace {
+
+RunObserver* gObserver = nullptr;  // the observer the callbacks forward to
+
+extern "C" void ForwardTitle(const char* text) {
+    if (gObserver) gObserver->OnTitle(text);
+}
+extern "C" void ForwardStage(const char* text) {
+    if (gObserver) gObserver->OnStage(text);
+}
+extern "C" void ForwardStep(const char* text) {
+    if (gObserver) gObserver->OnStep(text);
+}
+extern "C" void ForwardValue(int32_t value) {
+    if (gObserver) gObserver->OnValue(value);
+}
+
+const ProgressReporter kForwardingReporter = {ForwardTitle, ForwardStage, ForwardStep, ForwardValue};
+
+// Steps whose values are thousandths of the step's work; the other steps
+// report counters whose end is not known beforehand.
+bool ReportsThousandths(const std::string& step) {
+    return step == "Elevated Terrain" || step == "Determining City Types";
+}
+
+}  // namespace
+
+RunObserver::RunObserver(ProgressView* view, bool takeShots) : view_(view), takeShots_(takeShots) {
+    gObserver = this;
+}
+
+RunObserver::~RunObserver() {
+    Finish();
+    if (gObserver == this) gObserver = nullptr;
+}
+
+const ProgressReporter* RunObserver::Reporter() { return &kForwardingReporter; }
+
+void RunObserver::BeginOperation(int expectedSteps) {
+    stepsSeen_ = 0;
+    expectedSteps_ = expectedSteps > 0 ? expectedSteps : 1;
+    title_.clear();
+    stage_.clear();
+    step_.clear();
+    value_ = 0;
+}
+
+void RunObserver::Finish() {
+    if (view_) view_->Clear();
+}
+
+int64_t RunObserver::WordsAtStep(const std::string& step) const {
+    auto it = wordsAtStep_.find(step);
+    return it == wordsAtStep_.end() ? -1 : it->second;
+}
+
+void RunObserver::OnTitle(const char* text) {
+    title_ = text ? text : "";
+    Draw(true);
+}
+
+void RunObserver::OnStage(const char* text) {
+    stage_ = text ? text : "";
+    Draw(true);
+}
+
+void RunObserver::OnStep(const char* text) {
+    step_ = text ? text : "";
+    ++stepsSeen_;
+    value_ = 0;
+    wordsAtStep_.emplace(step_, static_cast<int64_t>(LibraryRandom().wordsDrawn()));
+    if (takeShots_ && capture_) {
+        std::string label = !step_.empty() ? step_ : !stage_.empty() ? stage_ : title_;
+        shots_.push_back(StageShot{label, capture_()});
+    }
+    Draw(true);
+}
+
+void RunObserver::OnValue(int32_t value) {
+    value_ = value;
+    Draw(false);
+}
+
+void RunObserver::Draw(bool force) {
+    if (!view_) return;
+    int within = 0;
+    if (ReportsThousandths(step_)) within = value_ < 0 ? 0 : value_ > 1000 ? 1000 : value_;
+    const int done = stepsSeen_ > 0 ? stepsSeen_ - 1 : 0;
+    const int permille = static_cast<int>((static_cast<int64_t>(done) * 1000 + within) / expectedSteps_);
+    view_->Show(title_, stage_, step_, value_, permille, force);
+}
+
+}  // namespace tarnvale::tool

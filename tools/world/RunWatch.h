@@ -1,0 +1,83 @@
+// Watching a run through the library's progress callbacks.
+//
+// The library reports through a ProgressReporter of four plain function
+// pointers with no context argument, so the table points at file-static
+// functions that forward to the one RunObserver in use. The observer
+//  - tells a ProgressView (if any) what to show: the operation's title,
+//    stage and step, and the share of the operation done by steps;
+//  - notes how many random words had been drawn when each step began, which
+//    tells afterwards what the library drew for a random setting;
+//  - takes a picture's worth of state at every step (--stages), through a
+//    capture function that the engine sets for the run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/world/WorldFile.h"
+#include "vocabulary/ProgressReport.h"
+
+namespace tarnvale::tool {
+
+// The world as it stood when a step was reported.
+struct StageShot {
+    std::string label;  // the step's text, else the stage's, else the operation's title
+    World world;        // map and the result lists as far as the host could see them
+};
+
+// What a front end shows of a run: a progress bar, a status line.
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    // `permille` is the share of the operation done, 0..1000; `force` is set
+    // when the title, stage or step changed (a value alone may be skipped).
+    virtual void Show(const std::string& title, const std::string& stage, const std::string& step, int32_t value,
+                      int permille, bool force) = 0;
+    // Takes the shown progress away again.
+    virtual void Clear() = 0;
+};
+
+class RunObserver {
+public:
+    // `view` may be null (nothing shown); it must outlive the observer.
+    RunObserver(ProgressView* view, bool takeShots);
+    ~RunObserver();
+
+    // The table to pass to the library; valid while this observer lives.
+    const ProgressReporter* Reporter();
+
+    // Starts an operation expected to report `expectedSteps` steps.
+    void BeginOperation(int expectedSteps);
+    void SetCapture(std::function<World()> capture) { capture_ = std::move(capture); }
+    // Takes the progress off the view.
+    void Finish();
+
+    // Words drawn from the random source when `step` was first reported in
+    // this run, or -1 when it was not reported.
+    int64_t WordsAtStep(const std::string& step) const;
+    std::vector<StageShot>& shots() { return shots_; }
+
+    void OnTitle(const char* text);
+    void OnStage(const char* text);
+    void OnStep(const char* text);
+    void OnValue(int32_t value);
+
+private:
+    void Draw(bool force);
+
+    ProgressView* view_;
+    bool takeShots_;
+    std::function<World()> capture_;
+    std::vector<StageShot> shots_;
+    std::map<std::string, int64_t> wordsAtStep_;
+
+    std::string title_, stage_, step_;
+    int32_t value_ = 0;
+    int stepsSeen_ = 0;
+    int expectedSteps_ = 1;
+};
+
+}  // namespace tarnvale::tool

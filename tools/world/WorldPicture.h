@@ -1,0 +1,58 @@
+// Pictures of worlds: the map one colour per terrain code, the cities on top
+// in their owner's colour, the special squares outlined, and a legend; the
+// contact sheet of the stage pictures; and PNG encoding.
+//
+// Drawing at `scale` pixels per square, square (x, y) covers the pixels
+// [x * scale, (x + 1) * scale) x [y * scale, (y + 1) * scale) of the map area,
+// which starts at (kMargin, kMargin + caption height). A city is a box of
+// its owner's colour with a dark outline, set in from the square's edges;
+// a first city's box is framed in white out to the square's edges; a marked
+// city has a dark dot in the middle. Spawn squares are outlined in magenta,
+// the king-of-the-hill region's outer edge in gold.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/world/RunWatch.h"
+#include "tools/world/GameRules.h"
+#include "tools/world/WorldFile.h"
+
+namespace tarnvale::tool {
+
+constexpr int kMargin = 8;  // pixels around the map and the legend
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // 3 bytes per pixel, row by row
+
+    Image(int w, int h, Rgb fill);
+    void Set(int x, int y, Rgb c);
+    Rgb Get(int x, int y) const;
+    void Fill(int x, int y, int w, int h, Rgb c);
+    void Text(int x, int y, const std::string& text, int size, Rgb c);
+    void Paste(const Image& other, int x, int y);
+};
+
+// A good number of pixels per square for a map of this size: the picture's
+// map area near 800 pixels wide, 1 to 16 per square.
+int DefaultScale(int32_t width, int32_t height);
+
+// The picture of `world`; a non-empty caption is written above the map.
+Image DrawWorld(const World& world, const Rules& rules, int scale, const std::string& caption, bool legend);
+
+// Pixel position of the top-left corner of square (x, y) in DrawWorld's
+// picture (for tests and for callers that annotate).
+int MapLeft();
+int MapTop(const std::string& caption, int scale);
+
+// The stage pictures side by side with their captions, and one legend.
+Image DrawContactSheet(const std::vector<StageShot>& shots, const Rules& rules);
+
+// PNG file bytes of `image` (8-bit RGB, no time or text chunks, so the same
+// image always gives the same bytes).
+std::string EncodePng(const Image& image);
+
+}  // namespace tarnvale::tool
