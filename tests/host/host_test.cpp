@@ -94,7 +94,7 @@ std::vector<uint8_t> Bytes(const std::vector<T>& v) {
 
 // Square distance with the wrap of city placement (both axes, always).
 bool Neighbours(const UnitRecord& a, const UnitRecord& b, int32_t width, int32_t height) {
-    return SquareDistance(a.x, a.y, b.x, b.y, true, true, width, height) <= 1;
+    return tarnvale::SquareDistance(a.x, a.y, b.x, b.y, true, true, width, height) <= 1;
 }
 
 // The loader tells the library about it (thread attach and detach on Windows).
