@@ -19,7 +19,7 @@
 
 #include <cstddef>
 
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/MapLocation.h"
-#include "settlement/CityRecords.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 

@@ -16,8 +16,8 @@
 // about two laps, not its whole budget.
 #include "settlement/CityPlacement.h"
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 

@@ -18,7 +18,7 @@ namespace tarnvale {
 
 void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const std::vector<CityType>& cityTypes,
                                 const TerrainTable& terrain, const PlayerRecord* players,
-                                const ProgressReporter* reporter, ResultLists& lists) {
+                                const ProgressReporter* reporter, const SettlementLists& lists) {
     if (!UsableMapSize(args.width, args.height)) return;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
     const Progress progress(reporter);
@@ -63,12 +63,12 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
         RunOwnerEngine(map, sites, terrain, players, engine, progress, records.data());
     }
 
-    for (const UnitRecord& r : records) lists.units.Append(r);
+    lists.units.insert(lists.units.end(), records.begin(), records.end());
     if (FlagSet(args.makeCtfSpawns) && args.ctfSpawnCount > 0) {
-        MakeCtfSpawns(map, args.ctfSpawnCount, citySquares, lists.ctfSpawns.mutableRecords());
+        MakeCtfSpawns(map, args.ctfSpawnCount, citySquares, lists.ctfSpawns);
     }
     if (FlagSet(args.makeKothRegion)) {
-        MakeKothRegion(map, args.kothSquareCount, lists.kothRegion.mutableRecords());
+        MakeKothRegion(map, args.kothSquareCount, lists.kothRegion);
     }
 
     progress.Stage(report::kCleanUpStage);

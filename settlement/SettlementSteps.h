@@ -4,7 +4,7 @@
 // place, and the owner-assignment operation reports nothing without cities.
 #pragma once
 
-#include "boundary/Progress.h"
+#include "vocabulary/ProgressReport.h"
 #include "ownership/OwnerEngine.h"
 
 namespace tarnvale {

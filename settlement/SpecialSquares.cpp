@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 

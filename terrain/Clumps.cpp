@@ -15,8 +15,8 @@
 
 #include <cmath>
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/MapLocation.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 

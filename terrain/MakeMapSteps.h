@@ -3,7 +3,7 @@
 // resources; a map it does not work on reports nothing.
 #pragma once
 
-#include "boundary/Progress.h"
+#include "vocabulary/ProgressReport.h"
 
 namespace tarnvale {
 namespace makemap_report {

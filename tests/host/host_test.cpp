@@ -28,7 +28,7 @@
 #endif
 
 #include "HostKit.h"
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
 
 namespace hostkit {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
-#include "terrain/Stepping.h"
+#include "vocabulary/MapLocation.h"
+#include "vocabulary/RandomSource.h"
+#include "grid/Stepping.h"
 
 namespace tarnvale {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 #include "settlement/SpecialSquares.h"
 #include "settlement_fixtures.h"
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
 #include "terrain/Clumps.h"
 

@@ -9,11 +9,11 @@
 #include <random>
 #include <vector>
 
-#include "grid/MapLocation.h"
-#include "grid/Processor.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/Processor.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
-#include "terrain/LandMasses.h"
+#include "terrain/LandMassGrowth.h"
 
 namespace tarnvale {
 namespace {

@@ -1,5 +1,5 @@
 // The filling's step along an axis that wraps: the rule of WrappedCoordinate
-// (grid/MapLocation.h) in the form the filling's inner loops take a few
+// (vocabulary/MapLocation.h) in the form the filling's inner loops take a few
 // times per square they try, for the small offsets of a block, its coast
 // and the centre's moves. A test holds it to the rule for every size and
 // offset it serves.
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 
