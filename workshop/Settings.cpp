@@ -1,9 +1,9 @@
-#include "Settings.h"
+#include "workshop/Settings.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "Errors.h"
+#include "tools/world/ToolError.h"
 
 namespace tarnvale::workshop {
 

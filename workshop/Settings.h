@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine.h"
+#include "tools/world/WorldMaking.h"
 
 namespace tarnvale::workshop {
 

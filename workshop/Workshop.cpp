@@ -16,15 +16,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine.h"
-#include "Errors.h"
-#include "LandMasses.h"
-#include "Picture.h"
-#include "Progress.h"
-#include "Rules.h"
-#include "Settings.h"
-#include "Text.h"
-#include "World.h"
+#include "tools/world/GameRules.h"
+#include "tools/world/LandMassReport.h"
+#include "tools/world/RunWatch.h"
+#include "tools/world/ToolError.h"
+#include "tools/world/WorldFile.h"
+#include "tools/world/WorldMaking.h"
+#include "tools/world/WorldPicture.h"
+#include "tools/world/WorldReport.h"
+#include "workshop/Settings.h"
 
 
 namespace tarnvale::workshop {
@@ -111,7 +111,7 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_
     try {
         PageRequest page = ReadSettings(nlohmann::json::parse(settingsJson));
         page.request.seed = page.seed.value_or(fallbackSeed);
-        RunObserver observer(false, false);
+        RunObserver observer(nullptr, false);
         World world = Generate(page.request, WorkshopRules(), observer);
         Held& h = held();
         h.world = std::move(world);

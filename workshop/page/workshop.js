@@ -36,6 +36,7 @@
   let lastSize = '';
   let timing = { make: 0, draw: 0 };
   let pending = null;      // a redraw asked for while one is queued
+  let lastGood = null;     // the settings of the world shown
   const controls = {};     // name -> {update()}
 
   // ---- Settings ------------------------------------------------------------
@@ -374,8 +375,15 @@
       pending = null;
       try {
         makeAndDraw();
+        lastGood = Object.assign({}, settings);
         resolve();
       } catch (e) {
+        // The world shown stays, and so do the settings that made it.
+        if (lastGood) {
+          settings = Object.assign({}, lastGood);
+          setAddress();
+          for (const c of Object.values(controls)) c.update();
+        }
         status(e.message, true);
         reject(e);
       }
@@ -528,6 +536,7 @@
       try {
         next = complete(options || {});
       } catch (e) {
+        status(e.message, true);
         return Promise.reject(e);
       }
       settings = next;
@@ -540,6 +549,13 @@
     report: () => mod.ccall('workshop_report', 'string', [], []),
     timing: () => Object.assign({}, timing),
     address: () => location.href,
+    // Where the centre of square (x, y) is on the map's canvas, in CSS
+    // pixels from its top-left corner.
+    squareCentre(x, y) {
+      const dpr = canvas.width / Math.max(1, canvas.getBoundingClientRect().width);
+      return [(view.x + (x + 0.5) * pictureScale * view.zoom) / dpr,
+              (view.y + (y + 0.5) * pictureScale * view.zoom) / dpr];
+    },
   };
 
   let readyResolve;
