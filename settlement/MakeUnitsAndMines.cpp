@@ -19,7 +19,7 @@ namespace tarnvale {
 
 void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const std::vector<CityType>& cityTypes,
                                 const TerrainTable& terrain, const PlayerRecord* players,
-                                const ProgressReporter* reporter, ResultLists& lists) {
+                                const ProgressReporter* reporter, const SettlementLists& lists) {
     if (!UsableMapSize(args.width, args.height)) return;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
     const Progress progress(reporter);
@@ -83,12 +83,12 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
         PositionUnits(chosen, position, players, records.data());
     }  // the land masses and their grid are released here
 
-    for (const UnitRecord& r : records) lists.units.Append(r);
+    lists.units.insert(lists.units.end(), records.begin(), records.end());
     if (FlagSet(args.makeCtfSpawns) && args.ctfSpawnCount > 0) {
-        MakeCtfSpawns(map, args.ctfSpawnCount, citySquares, lists.ctfSpawns.mutableRecords());
+        MakeCtfSpawns(map, args.ctfSpawnCount, citySquares, lists.ctfSpawns);
     }
     if (FlagSet(args.makeKothRegion)) {
-        MakeKothRegion(map, args.kothSquareCount, lists.kothRegion.mutableRecords());
+        MakeKothRegion(map, args.kothSquareCount, lists.kothRegion);
     }
 
     progress.Stage("Clean Up");

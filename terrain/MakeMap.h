@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Progress.h"
-#include "grid/TerrainGrid.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/ResourceRecord.h"
 
 namespace tarnvale {
 
