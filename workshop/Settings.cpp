@@ -160,6 +160,7 @@ const std::vector<SettingSpec>& SettingTable() {
         {"make-koth-region", K::Flag, 0, 1, "special", "make the king-of-the-hill region around a random centre"},
         {"koth-square-count", K::Whole, -1, 4096LL * 4096 - 1, "special",
          "the region lists this many squares plus one; -1 empty; at most the shorter side squared minus 1"},
+        {"radius", K::Whole, 0, 100, "report", "squares around a first city whose resources and land the report counts"},
     };
     return table;
 }
@@ -197,6 +198,7 @@ nlohmann::ordered_json SettingTableJson() {
         {"ctf-spawn-count", s.ctfSpawnCount},
         {"make-koth-region", s.makeKothRegion},
         {"koth-square-count", s.kothSquareCount},
+        {"radius", tool::kDefaultRadius},
     };
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const SettingSpec& spec : SettingTable()) {
@@ -260,6 +262,7 @@ PageRequest ReadSettings(const nlohmann::json& settings) {
         else if (name == "ctf-spawn-count") s.ctfSpawnCount = whole();
         else if (name == "make-koth-region") s.makeKothRegion = flag();
         else if (name == "koth-square-count") s.kothSquareCount = whole();
+        else if (name == "radius") out.radius = whole();
     }
     const int64_t shorter = std::min(q.width, q.height);
     if (s.kothSquareCount > shorter * shorter - 1)

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/world/WorldMaking.h"
+#include "tools/world/WorldReport.h"
 
 namespace tarnvale::workshop {
 
@@ -42,6 +43,7 @@ nlohmann::ordered_json SettingTableJson();
 struct PageRequest {
     std::optional<uint32_t> seed;  // none: the page draws one
     tool::GenerateRequest request;
+    int32_t radius = tool::kDefaultRadius;  // of the report's figures around each first city
 };
 
 // Reads a page's settings; throws tool::InputError naming the setting on an

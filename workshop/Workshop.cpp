@@ -35,6 +35,7 @@ namespace {
 
 struct Held {
     std::optional<World> world;
+    std::optional<ReportFigures> figures; // the report's figures of `world`
     std::optional<LandAnalysis> land;   // made on the first question about a square
     std::vector<int32_t> cityAt;        // per square, row by row: unit index, -1 = none; made with `land`
     std::vector<uint8_t> rgba;          // the last picture
@@ -105,22 +106,26 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* workshop_settings() { return Answer(kAnswer, SettingTableJson().dump()); }
 
 // Makes the world of `settingsJson` (see Settings.h). The answer is
-// {"seed", "width", "height", "scale"} (scale: the tool's pixels per square
-// for this map) or {"error"}; on an error the world held before stays.
+// {"seed", "width", "height", "scale", "fairness"} (scale: the tool's pixels
+// per square for this map) or {"error"}; on an error the world held before
+// stays.
 EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_t fallbackSeed) {
     try {
         PageRequest page = ReadSettings(nlohmann::json::parse(settingsJson));
         page.request.seed = page.seed.value_or(fallbackSeed);
         RunObserver observer(nullptr, false);
         World world = Generate(page.request, WorkshopRules(), observer);
+        ReportFigures figures = ComputeReport(world, WorkshopRules(), page.radius);
         Held& h = held();
         h.world = std::move(world);
+        h.figures = std::move(figures);
         h.land.reset();
         h.cityAt.clear();
         return Answer(kAnswer, nlohmann::json{{"seed", page.request.seed},
                                               {"width", h.world->width},
                                               {"height", h.world->height},
-                                              {"scale", DefaultScale(h.world->width, h.world->height)}}
+                                              {"scale", DefaultScale(h.world->width, h.world->height)},
+                                              {"fairness", TenthsValue(h.figures->fairnessTenths)}}
                                    .dump());
     } catch (const std::exception& e) {
         return ErrorAnswer(kAnswer, e.what());
@@ -130,13 +135,37 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_
 // The world file of the world held, as `tarnvale generate --json` writes it.
 EMSCRIPTEN_KEEPALIVE const char* workshop_world_file() {
     if (!held().world) return "";
-    return Answer(kWorldFile, WorldToJsonText(*held().world));
+    return Answer(kWorldFile, WorldToJsonText(*held().world, ReportJson(*held().world, *held().figures)));
 }
 
-// The tool's report of the world held.
+// The tool's report of the world held: {"text": as the tool prints it,
+// "report": as --report json gives it}.
 EMSCRIPTEN_KEEPALIVE const char* workshop_report() {
-    if (!held().world) return "";
-    return Answer(kReport, Report(*held().world, WorkshopRules()));
+    const Held& h = held();
+    if (!h.world) return "";
+    return Answer(kReport, nlohmann::ordered_json{{"text", ReportText(*h.world, *h.figures)},
+                                                  {"report", ReportJson(*h.world, *h.figures)}}
+                               .dump());
+}
+
+// The fairness score of every seed `first`, `first` + 1, ... (`count`
+// seeds, wrapping past 4294967295) with the settings of `settingsJson`, each
+// world made as workshop_make makes it: {"scores": [tenths, ...]} in seed
+// order, or {"error"}. The world held is left alone.
+EMSCRIPTEN_KEEPALIVE const char* workshop_scores(const char* settingsJson, uint32_t first, int32_t count) {
+    try {
+        PageRequest page = ReadSettings(nlohmann::json::parse(settingsJson));
+        nlohmann::json scores = nlohmann::json::array();
+        for (int32_t i = 0; i < count; ++i) {
+            page.request.seed = first + static_cast<uint32_t>(i);
+            RunObserver observer(nullptr, false);
+            const World world = Generate(page.request, WorkshopRules(), observer);
+            scores.push_back(ComputeReport(world, WorkshopRules(), page.radius).fairnessTenths);
+        }
+        return Answer(kAnswer, nlohmann::json{{"scores", scores}}.dump());
+    } catch (const std::exception& e) {
+        return ErrorAnswer(kAnswer, e.what());
+    }
 }
 
 // Draws the world held at `scale` pixels per square: the map area only, or

@@ -153,7 +153,7 @@ class WorkshopTest(unittest.TestCase):
              "make-koth-region": True, "koth-square-count": 20, "mark-cities": True, "mark-count": 5},
             {"seed": 21, "quotas": [3, 2, 0, 3], "exclude": [1], "cluster-cities": True,
              "flag-first-cities": False, "make-resources": False,
-             "city-count": 30, "city-size": 70, "city-size-spread": 50, "entry-chance": 101},
+             "city-count": 30, "city-size": 70, "city-size-spread": 50, "entry-chance": 101, "radius": 3},
         ]
         for options in cases:
             with self.subTest(options=options):
@@ -207,6 +207,41 @@ class WorkshopTest(unittest.TestCase):
         info = self.driver.find_element(By.ID, "square-info").text
         self.assertIn("(%d, %d)" % (city["x"], city["y"]), info)
         self.assertIn("player %d" % city["owner"], info)
+
+
+class SearchTest(unittest.TestCase):
+    """Find fair seeds in the workers, against the tool's ranking of the same seeds."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = serve(ARGS.page)
+        cls.driver = start_browser()
+        cls.page = Page(cls.driver, "http://127.0.0.1:%d" % cls.server.server_address[1])
+        cls.page.open()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+
+    def test_search_ranks_as_the_tool(self):
+        options = {"width": 48, "height": 32, "players": 3, "city-count": 24}
+        first, count = 40, 30
+        tool = []
+        for seed in range(first, first + count):
+            report = json.loads(run_tool("generate", "--seed", str(seed), *tool_arguments(options),
+                                         "--no-preview", "--report", "json"))
+            tool.append((-report["fairness"], seed))
+        tool.sort()
+        self.page.set(dict(options, seed=1))
+        found = self.page.call("return await w.search({from: args[0], count: args[1], best: 5});", first, count)
+        self.assertEqual([(-r["fairness"], r["seed"]) for r in found], tool[:5])
+        items = self.driver.find_elements(By.CSS_SELECTOR, "#search-results li")
+        self.assertEqual(len(items), 5)
+        items[0].click()
+        self.page.call("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
+        self.assertEqual(json.loads(self.page.world_file())["seed"], tool[0][1])
+        self.assertEqual(self.page.call("return w.report();")["fairness"], -tool[0][0])
 
 
 def measure():

@@ -19,6 +19,7 @@
   };
   const GROUP_TITLES = {
     world: 'World', map: 'Map', cities: 'Cities', players: 'Players', special: 'Special modes',
+    report: 'Report',
   };
   const PLAYER_COLOURS = [
     '#e6194b', '#ffe119', '#0082c8', '#f58230', '#911eb4', '#46f0f0', '#f032e6', '#d2f53c',
@@ -363,7 +364,139 @@
   }
 
   function showReport() {
-    $('report').textContent = mod.ccall('workshop_report', 'string', [], []);
+    const r = JSON.parse(mod.ccall('workshop_report', 'string', [], []));
+    $('report').textContent = r.text;
+    const parts = Object.entries(r.report.fairnessParts || {}).map(([k, v]) => k + ' ' + v).join(', ');
+    $('fairness').textContent = 'fairness ' + r.report.fairness + ' of 100' + (parts ? ' (' + parts + ')' : '');
+    const list = $('warnings');
+    list.replaceChildren();
+    for (const w of r.report.warnings || []) {
+      const li = document.createElement('li');
+      li.textContent = typeof w === 'string' ? w : JSON.stringify(w);
+      list.append(li);
+    }
+  }
+
+  // ---- Find fair seeds -----------------------------------------------------
+
+  const CHUNK = 8;        // seeds handed to a worker at a time
+  let workers = null;     // [{worker, ready: Promise}]
+  let search = null;      // the search running: {next, end, scores, busy, ...}
+
+  function startWorkers() {
+    if (workers) return workers;
+    const n = Math.max(1, navigator.hardwareConcurrency || 4);
+    workers = [];
+    for (let i = 0; i < n; i++) {
+      const worker = new Worker('search-worker.js');
+      const ready = new Promise((res) => {
+        worker.onmessage = (e) => { if (e.data.ready) res(); };
+      });
+      workers.push({ worker, ready });
+    }
+    return workers;
+  }
+
+  function stopWorkers() {
+    if (!workers) return;
+    for (const w of workers) w.worker.terminate();
+    workers = null;
+  }
+
+  // The fairest first, ties to the lower seed.
+  function ranked(found, best) {
+    return found.slice().sort((a, b) => b.tenths - a.tenths || a.seed - b.seed).slice(0, best);
+  }
+
+  function showSearch() {
+    if (!search) return;
+    const list = $('search-results');
+    list.replaceChildren();
+    for (const r of ranked(search.found, search.best)) {
+      const li = document.createElement('li');
+      li.textContent = 'seed ' + r.seed + ': fairness ' + (r.tenths / 10).toFixed(1);
+      li.dataset.seed = r.seed;
+      li.title = 'show this world';
+      li.addEventListener('click', () => { settings.seed = r.seed; changed(); });
+      list.append(li);
+    }
+    const done = search.found.length, total = search.end - search.first;
+    $('search-progress').textContent = done + ' of ' + total + ' seeds' +
+      (search.finished ? ' in ' + ((performance.now() - search.started) / 1000).toFixed(1) + ' s' : '') +
+      (search.error ? ': ' + search.error : '');
+  }
+
+  function finishSearch(error) {
+    if (!search || search.finished) return;
+    search.finished = true;
+    search.error = error || null;
+    $('search-start').disabled = false;
+    $('search-stop').disabled = true;
+    showSearch();
+    if (error) { stopWorkers(); search.reject(new Error(error)); } else search.resolve(ranked(search.found, search.best));
+  }
+
+  // Searches `count` seeds from `first` with the current settings in the
+  // workers; resolves with the `best` fairest [{seed, fairness}].
+  function findFairSeeds(first, count, best) {
+    if (search && !search.finished) stopSearch();
+    const given = {};
+    for (const s of table) if (s.name !== 'seed' && !isDefault(s.name, settings[s.name])) given[s.name] = settings[s.name];
+    const end = Math.min(first + count, 4294967296);
+    let resolve, reject;
+    const promise = new Promise((res, rej) => { resolve = res; reject = rej; });
+    search = { first, next: first, end, best, found: [], busy: 0, finished: false, started: performance.now(),
+               resolve, reject, given };
+    const mine = search;
+    $('search-start').disabled = true;
+    $('search-stop').disabled = false;
+    $('search-results').replaceChildren();
+    let shown = 0;
+    const feed = (w) => {
+      if (mine !== search || mine.finished) return;
+      if (mine.next >= mine.end) {
+        if (mine.busy === 0) finishSearch();
+        return;
+      }
+      const n = Math.min(CHUNK, mine.end - mine.next);
+      w.worker.postMessage({ settings: mine.given, first: mine.next, count: n });
+      mine.next += n;
+      mine.busy++;
+    };
+    for (const w of startWorkers()) {
+      w.ready.then(() => {
+        w.worker.onmessage = (e) => {
+          if (mine !== search || mine.finished) return;
+          mine.busy--;
+          if (e.data.error) { finishSearch(e.data.error); return; }
+          e.data.scores.forEach((tenths, i) => mine.found.push({ seed: e.data.first + i, tenths }));
+          const now = performance.now();
+          if (now - shown > 150) { shown = now; showSearch(); }
+          feed(w);
+        };
+        feed(w);
+      });
+    }
+    return promise.then((list) => list.map((r) => ({ seed: r.seed, fairness: r.tenths / 10 })));
+  }
+
+  function stopSearch() {
+    if (!search || search.finished) return;
+    stopWorkers();  // drops the chunks in flight; the next search starts fresh workers
+    finishSearch('stopped');
+  }
+
+  function setupSearch() {
+    $('search-start').addEventListener('click', () => {
+      const first = Number($('search-from').value), count = Number($('search-count').value);
+      const best = Number($('search-best').value);
+      if (!$('search-from').checkValidity() || !$('search-count').checkValidity() || !$('search-best').checkValidity()) {
+        status('find fair seeds: from 0..4294967295, 1..1000000 seeds, the best 1..100', true);
+        return;
+      }
+      findFairSeeds(first, count, best).catch(() => {});
+    });
+    $('search-stop').addEventListener('click', stopSearch);
   }
 
   function requestRedraw() {
@@ -546,7 +679,10 @@
     },
     worldFile,
     settings: () => Object.assign({}, settings),
-    report: () => mod.ccall('workshop_report', 'string', [], []),
+    report: () => JSON.parse(mod.ccall('workshop_report', 'string', [], [])).report,
+    // Find fair seeds: `count` seeds from `from` with the current settings;
+    // resolves with the `best` fairest, [{seed, fairness}], fairest first.
+    search: ({ from, count, best = 10 }) => findFairSeeds(from, count, best),
     timing: () => Object.assign({}, timing),
     address: () => location.href,
     // Where the centre of square (x, y) is on the map's canvas, in CSS
@@ -569,6 +705,7 @@
     buildControls();
     setupView();
     setupDownloads();
+    setupSearch();
     let given = {};
     try {
       given = fromAddress();
