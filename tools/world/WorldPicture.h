@@ -52,7 +52,8 @@ int MapTop(const std::string& caption, int scale);
 Image DrawContactSheet(const std::vector<StageShot>& shots, const Rules& rules);
 
 // PNG file bytes of `image` (8-bit RGB, no time or text chunks, so the same
-// image always gives the same bytes).
+// image always gives the same bytes). In PictureFile.cpp, the one user of
+// the PNG library.
 std::string EncodePng(const Image& image);
 
 }  // namespace tarnvale::tool
