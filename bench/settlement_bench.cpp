@@ -20,7 +20,7 @@
 
 #include "bench/BenchKit.h"
 #include "boundary/ResultLists.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "ownership/DefineLandMasses.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
@@ -80,7 +80,7 @@ void MakeUnitsAndMines(benchmark::State& state) {
         state, kSeed, [&] { lists = std::make_unique<ResultLists>(); },
         [&] {
             MakeUnitsAndMinesOperation(map.grid(), args, BenchCityTypes(), BenchTerrain(), players.data(),
-                                       QuietProgress(), *lists);
+                                       QuietProgress(), SettlementListsOf(*lists));
         },
         options);
     state.counters["placed"] = static_cast<double>(lists->units.Count());
@@ -105,7 +105,7 @@ const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
         const std::vector<PlayerRecord> players = Players(cities);
         LibraryRandom().SeedAtFirstDraw(kSeed);
         MakeUnitsAndMinesOperation(map.grid(), UnitsArgsFor(map, cities, kSpread), BenchCityTypes(),
-                                   BenchTerrain(), players.data(), nullptr, lists);
+                                   BenchTerrain(), players.data(), nullptr, SettlementListsOf(lists));
         for (const UnitRecord& u : lists.units.records()) {
             CityRecord c{};
             c.hostId = 1000 + static_cast<int32_t>(out.size());

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "boundary/Databases.h"
+#include "boundary/DatabaseReferences.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "terrain/MakeMap.h"
@@ -46,7 +46,11 @@ void WorldBuild::MakeMap(TerrainGrid grid, int32_t width, int32_t height, uint32
     a.resourceLevel = resourceLevel;
     a.reserved = reserved;
     a.makeResources = makeResources;
-    MakeMapOperation(grid, a, progress, lists_.resources.mutableRecords());
+    MakeMap(grid, a, progress);
+}
+
+ResolvedSettings WorldBuild::MakeMap(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* progress) {
+    return MakeMapOperation(grid, args, progress, lists_.resources.mutableRecords());
 }
 
 void WorldBuild::MakeUnitsAndMines(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX,
@@ -78,7 +82,7 @@ void WorldBuild::MakeUnitsAndMines(TerrainGrid grid, int32_t width, int32_t heig
     const DatabaseReader& reader = CurrentDatabaseReader();
     const std::vector<CityType> cityTypes = reader.ReadCityTypes(db.unitDatabase);
     const TerrainTable terrain = reader.ReadTerrain(db.terrainDatabase);
-    MakeUnitsAndMinesOperation(grid, a, cityTypes, terrain, players, progress, lists_);
+    MakeUnitsAndMinesOperation(grid, a, cityTypes, terrain, players, progress, SettlementListsOf(lists_));
 }
 
 void WorldBuild::AssignOwnersToCities(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY,

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ownership/LandMass.h"
-#include "ownership/PlayerRecord.h"
-#include "settlement/CityRecords.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/CityRecords.h"
 
 namespace tarnvale {
 

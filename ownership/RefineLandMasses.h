@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ownership/LandMass.h"
-#include "ownership/PlayerRecord.h"
+#include "vocabulary/PlayerRecord.h"
 
 namespace tarnvale {
 

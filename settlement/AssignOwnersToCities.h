@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
-#include "grid/TerrainGrid.h"
-#include "ownership/PlayerRecord.h"
-#include "settlement/CityRecords.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/CityRecords.h"
 
 namespace tarnvale {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
-#include "grid/TerrainGrid.h"
-#include "settlement/CityRecords.h"
-#include "settlement/SquareRecord.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/SquareRecord.h"
 
 namespace tarnvale {
 

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
-#include "boundary/ResultLists.h"
-#include "grid/TerrainGrid.h"
-#include "ownership/PlayerRecord.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/PlayerRecord.h"
 
 namespace tarnvale {
 
@@ -36,11 +37,18 @@ struct UnitsArgs {
     int32_t kothSquareCount = 0;  // the region lists this many squares plus one
 };
 
+// The three lists the operation appends to (the boundary's result lists).
+struct SettlementLists {
+    std::vector<UnitRecord>& units;
+    std::vector<SquareRecord>& ctfSpawns;
+    std::vector<SquareRecord>& kothRegion;
+};
+
 // `cityTypes` are the unit types with the city flag, in database order;
-// `terrain` classifies the map's codes. Appends to lists.units, kothRegion and
-// ctfSpawns.
+// `terrain` classifies the map's codes. Appends to lists.units, ctfSpawns and
+// kothRegion.
 void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const std::vector<CityType>& cityTypes,
                                 const TerrainTable& terrain, const PlayerRecord* players,
-                                const ProgressReporter* progress, ResultLists& lists);
+                                const ProgressReporter* progress, const SettlementLists& lists);
 
 }  // namespace tarnvale

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/TerrainGrid.h"
+#include "vocabulary/TerrainGrid.h"
 #include "settlement/CityPlacement.h"
-#include "settlement/SquareRecord.h"
+#include "vocabulary/SquareRecord.h"
 
 namespace tarnvale {
 

@@ -36,8 +36,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "grid/Processor.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/Processor.h"
+#include "vocabulary/RandomSource.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -264,8 +264,10 @@ void LayBand(WordStream& words, BandRows& rows, const MapView& map, const Band& 
         kLow = std::max(kLow, band.firstRow - (height - 1));
         kHigh = std::min(kHigh, band.firstRow + 1);
     }
+#if defined(TARNVALE_BIT_DEPOSIT)
     // Bit deposit pays where the tests are made eight at a time as well.
     const bool deposit = Processor().fastBitDeposit && Processor().avx2;
+#endif
     for (int64_t k0 = kLow; k0 < kHigh; k0 += kChunkRows) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(kChunkRows, kHigh - k0));
         const int64_t first = band.firstRow + band.step * k0;  // map row of band row k0

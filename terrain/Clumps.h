@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "grid/TerrainGrid.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

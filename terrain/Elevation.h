@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "boundary/Progress.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/TerrainGrid.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/ResourceRecord.h"
 
 namespace tarnvale {
 

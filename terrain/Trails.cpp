@@ -12,9 +12,9 @@
 // 20000 trails that laid nothing the pass gives up.
 #include "terrain/Trails.h"
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "terrain/Clumps.h"
-#include "terrain/Stepping.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 
@@ -94,7 +94,7 @@ void LayTrails(const MapView& map, int32_t amount, int32_t secondCodeChance) {
             } else {
                 dy = DrawSide(rng);
             }
-            if (!StepWalk(x, y, dx, dy, width, height, map.wrapX, map.wrapY)) break;
+            if (!StepSquare(x, y, dx, dy, width, height, map.wrapX, map.wrapY)) break;
             if (amount == 0) break;
         }
         if (!laid) ++failures;

@@ -18,9 +18,9 @@
 #include "tools/world/Palette.h"
 #include "tools/world/WorldPicture.h"
 #include "tools/world/GameRules.h"
-#include "boundary/Databases.h"
+#include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -122,7 +122,7 @@ void SetDatabasesFrom(tarnvale::WorldBuild& world, const json& rules) {
     gTerrain.terrainTypes.clear();
     for (const json& t : rules["terrain"])
         gTerrain.terrainTypes.push_back({static_cast<uint16_t>(t["code"].get<std::string>()[0]), t["category"].get<int32_t>()});
-    tarnvale::InstallDatabaseReader(nullptr);
+    tarnvale::InstallDatabaseReader(&tarnvale::NativeDatabaseReader::Instance());
     ASSERT_EQ(world.SetDatabases(&gUnits, &gTerrain), 0);
 }
 

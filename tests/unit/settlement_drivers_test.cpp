@@ -7,11 +7,13 @@
 #include <map>
 
 #include "boundary/WorldBuild.h"
+#include "nativehost/NativeDatabases.h"
 #include "ownership/DefineLandMasses.h"
 #include "ownership/PositionUnits.h"
 #include "terrain/MakeMap.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
+#include "settlement/SettlementSteps.h"
 #include "settlement_fixtures.h"
 #include "support/VectorRunner.h"
 
@@ -47,6 +49,17 @@ UnitsArgs Units(int32_t width, int32_t height, int32_t cityCount, int32_t player
 }
 
 ProgressEvent Text(const char* kind, const char* text) { return ProgressEvent{kind, text, 0}; }
+
+// The steps a run reported, in order, against an operation's table of steps.
+template <size_t N>
+void ExpectStepsOfTable(const std::vector<ProgressEvent>& log, const ReportedStep (&table)[N]) {
+    std::vector<std::string> reported, listed;
+    for (const ProgressEvent& e : log) {
+        if (e.kind == "step") reported.push_back(e.text);
+    }
+    for (const ReportedStep& step : table) listed.push_back(step.text);
+    EXPECT_EQ(reported, listed);
+}
 ProgressEvent Value(int32_t v) { return ProgressEvent{"value", "", v}; }
 
 // A map of land with a band of sea, 20 x 12.
@@ -81,7 +94,8 @@ TEST(MakeUnitsAndMines, EarlyReturns) {
         fixture::SeedBoth(1);
         RecordedProgress().clear();
         MakeUnitsAndMinesOperation(map.grid(), a, c.cityTypes ? kTypes : std::vector<CityType>{}, fixture::Terrain(),
-                                   players.data(), RecordingReporter(), lists);
+                                   players.data(), RecordingReporter(),
+                               SettlementListsOf(lists));
         EXPECT_EQ(RecordedProgress().size(), c.reports) << c.what;
         if (c.reports == 4) {
             EXPECT_EQ(RecordedProgress()[0], Text("title", "Placing Units and Mines")) << c.what;
@@ -102,7 +116,8 @@ TEST(MakeUnitsAndMines, ProgressAndLists) {
     const std::vector<PlayerRecord> players = Players({2, 2});
     fixture::SeedBoth(2);
     RecordedProgress().clear();
-    MakeUnitsAndMinesOperation(map.grid(), a, kTypes, fixture::Terrain(), players.data(), RecordingReporter(), lists);
+    MakeUnitsAndMinesOperation(map.grid(), a, kTypes, fixture::Terrain(), players.data(), RecordingReporter(),
+                               SettlementListsOf(lists));
 
     const std::vector<ProgressEvent>& log = RecordedProgress();
     const std::vector<ProgressEvent> head = {Text("title", "Placing Units and Mines"), Text("stage", ""), Value(0),
@@ -119,6 +134,7 @@ TEST(MakeUnitsAndMines, ProgressAndLists) {
     // In between, one value per placement attempt, rising to 5 * 1000 / 6.
     for (size_t i = head.size(); i < log.size() - tail.size(); ++i) EXPECT_EQ(log[i].kind, "value");
     EXPECT_EQ(log[log.size() - tail.size() - 1].value, 833);
+    ExpectStepsOfTable(log, units_report::kSteps);
 
     ASSERT_EQ(lists.units.Count(), 6);
     EXPECT_EQ(lists.ctfSpawns.Count(), 3);
@@ -147,7 +163,7 @@ TEST(MakeUnitsAndMines, ThroughTheWorldBuilderCallsAccumulate) {
     const std::vector<PlayerRecord> players = Players({1});
 
     auto run = [&](uint32_t arg13, uint32_t ctfFlag) {
-        InstallDatabaseReader(nullptr);
+        InstallDatabaseReader(&NativeDatabaseReader::Instance());
         WorldBuild world;
         EXPECT_EQ(world.SetDatabases(&units, &terrain), 0);
         fixture::SeedBoth(3);
@@ -216,6 +232,7 @@ TEST(AssignOwnersToCities, ProgressEarlyReturnAndWriteBack) {
         Value(667),                          Text("step", "Positioning Units"),
         Text("step", "Clean Up"),            Value(1000)};
     EXPECT_EQ(RecordedProgress(), want);
+    ExpectStepsOfTable(RecordedProgress(), assign_report::kSteps);
 
     int owned = 0;
     for (size_t i = 0; i < cities.size(); ++i) {
@@ -280,7 +297,7 @@ TEST(MakeUnitsAndMines, LargeMapClusteredByLandMass) {
     a.clusterCities = 1;
     a.flagFirstCities = 1;
     const std::vector<PlayerRecord> players = Players({150, 150, 150, 150, 150, 150});
-    MakeUnitsAndMinesOperation(map.grid(), a, kTypes, terrain, players.data(), nullptr, lists);
+    MakeUnitsAndMinesOperation(map.grid(), a, kTypes, terrain, players.data(), nullptr, SettlementListsOf(lists));
     const std::vector<UnitRecord>& units = lists.units.records();
     ASSERT_EQ(units.size(), 12000u);
 

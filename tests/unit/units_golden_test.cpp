@@ -20,7 +20,8 @@
 #include <ostream>
 #include <string>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
+#include "boundary/ResultLists.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "support/Digest.h"
@@ -154,7 +155,7 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     u.wrapX = c.wrapX;
     u.playerCount = static_cast<int32_t>(players.size());
     testing::RecordedProgress().clear();
-    MakeUnitsAndMinesOperation(r.map.grid(), u, kTypes, Terrain(), players.data(), reporter, r.lists);
+    MakeUnitsAndMinesOperation(r.map.grid(), u, kTypes, Terrain(), players.data(), reporter, SettlementListsOf(r.lists));
     r.unitsProgress = testing::RecordedProgress();
 
     if (!c.assign.run) return r;

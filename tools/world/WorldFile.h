@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/world/GameRules.h"
-#include "settlement/CityRecords.h"
-#include "settlement/SquareRecord.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/ResourceRecord.h"
 
 namespace tarnvale::tool {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "tools/world/ToolError.h"
-#include "boundary/Databases.h"
+#include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale::tool {
 
@@ -30,7 +30,7 @@ struct Databases {
 void SetDatabasesOrFail(WorldBuild& world, Databases& db, const Rules& rules) {
     db.units = rules.UnitDatabase();
     db.terrain = rules.TerrainDatabase();
-    InstallDatabaseReader(nullptr);  // the native reader of the two objects above
+    InstallDatabaseReader(&NativeDatabaseReader::Instance());  // the reader of the two objects above
     if (world.SetDatabases(&db.units, &db.terrain) == kMissingTerrainCode)
         throw InputError(MissingTerrainMessage(rules));
 }

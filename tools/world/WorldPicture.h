@@ -76,7 +76,8 @@ private:
 uint64_t WorldDigest(const World& world);
 
 // PNG file bytes of `image` (8-bit RGB, no time or text chunks, so the same
-// image always gives the same bytes).
+// image always gives the same bytes). In PictureFile.cpp, the one user of
+// the PNG library.
 std::string EncodePng(const Image& image);
 
 }  // namespace tarnvale::tool

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 #include "tools/world/LandMassReport.h"
 
 namespace tarnvale::tool {

@@ -1,8 +1,8 @@
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 #include <ctime>
 
-#include "grid/Processor.h"
+#include "vocabulary/Processor.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

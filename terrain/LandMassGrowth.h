@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Progress.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 
