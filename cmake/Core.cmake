@@ -9,3 +9,4 @@ file(GLOB TARNVALE_CORE_SOURCES CONFIGURE_DEPENDS
 add_library(tarnvale_core STATIC ${TARNVALE_CORE_SOURCES})
 # include/ holds the public C header, whose progress table the core uses.
 target_include_directories(tarnvale_core PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+include(cmake/FastForms.cmake)

@@ -16,13 +16,13 @@
 
 namespace tarnvale {
 
-void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, CityRecord* hostCities,
-                                   const TerrainTable& terrain, const PlayerRecord* players,
-                                   const ProgressReporter* reporter) {
+void AssignOwnersToCitiesOperation(const OperationContext& context, TerrainGrid grid, const AssignArgs& args,
+                                   CityRecord* hostCities, const PlayerRecord* players) {
     if (!UsableMapSize(args.width, args.height)) return;
     if (args.cityCount <= 0) return;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
-    const Progress progress(reporter);
+    const Progress& progress = context.progress();
+    RandomSource& rng = context.random();
     const int32_t cityCount = args.cityCount;
     const int32_t playerCount = std::max(args.playerCount, 0);
 
@@ -58,12 +58,12 @@ void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, Cit
     progress.Stage("Assigning Owners");
     progress.Value(0);
     progress.Step("Defining Land Masses");
-    DefineLandMasses(landMasses, landMassGrid, sites, map, terrain);
+    DefineLandMasses(landMasses, landMassGrid, sites, map, context.rules().Terrain());
 
     progress.Value(333);
     progress.Step("Refining Land Masses");
     std::vector<const LandMass*> chosen;
-    RefineLandMasses(chosen, landMasses, playerCount, players, map.width, map.height, map.wrapX, map.wrapY);
+    RefineLandMasses(rng, chosen, landMasses, playerCount, players, map.width, map.height, map.wrapX, map.wrapY);
 
     progress.Value(667);
     progress.Step("Positioning Units");
@@ -78,7 +78,7 @@ void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, Cit
     position.height = map.height;
     position.wrapX = map.wrapX;
     position.wrapY = map.wrapY;
-    PositionUnits(chosen, position, players, records.data());
+    PositionUnits(rng, chosen, position, players, records.data());
 
     for (int32_t i = 0; i < cityCount; ++i) {
         CityRecord& h = hostCities[i];

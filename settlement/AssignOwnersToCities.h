@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
+#include "grid/OperationContext.h"
 #include "grid/TerrainGrid.h"
 #include "ownership/PlayerRecord.h"
 #include "settlement/CityRecords.h"
@@ -23,8 +22,9 @@ struct AssignArgs {
     int32_t playerCount = 0;       // records in players; below 0 counts as 0
 };
 
-void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, CityRecord* hostCities,
-                                   const TerrainTable& terrain, const PlayerRecord* players,
-                                   const ProgressReporter* progress);
+// Draws from and reports to what `context` holds; the terrain is classified
+// by the rules current when the land masses are defined.
+void AssignOwnersToCitiesOperation(const OperationContext& context, TerrainGrid grid, const AssignArgs& args,
+                                   CityRecord* hostCities, const PlayerRecord* players);
 
 }  // namespace tarnvale

@@ -17,19 +17,21 @@
 
 namespace tarnvale {
 
-void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const std::vector<CityType>& cityTypes,
-                                const TerrainTable& terrain, const PlayerRecord* players,
-                                const ProgressReporter* reporter, ResultLists& lists) {
+void MakeUnitsAndMinesOperation(const OperationContext& context, TerrainGrid grid, const UnitsArgs& args,
+                                const PlayerRecord* players, ResultLists& lists) {
     if (!UsableMapSize(args.width, args.height)) return;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
-    const Progress progress(reporter);
+    const Progress& progress = context.progress();
+    RandomSource& rng = context.random();
     const int32_t playerCount = std::max(args.playerCount, 0);
 
     progress.Title("Placing Units and Mines");
     progress.Stage("");
     progress.Value(0);
     progress.Step("");
-    if (cityTypes.empty() || args.cityCount <= 0) return;
+    if (args.cityCount <= 0) return;
+    const std::vector<CityType> cityTypes = context.rules().CityTypes();
+    if (cityTypes.empty()) return;
 
     // Records grow as cities are placed; no more cities fit than squares.
     std::vector<UnitRecord> records;
@@ -44,7 +46,7 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
     placement.citySize = args.citySize;
     placement.citySizeSpread = args.citySizeSpread;
     placement.entryChance = args.entryChance;
-    const int32_t placedCount = PlaceCities(map, placement, cityTypes, progress, records, citySquares);
+    const int32_t placedCount = PlaceCities(rng, map, placement, cityTypes, progress, records, citySquares);
 
     {
         LandMassTable landMasses;
@@ -58,13 +60,13 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
         progress.Stage("Assigning Owners");
         progress.Value(0);
         progress.Step("Defining Land Masses");
-        DefineLandMasses(landMasses, landMassGrid, sites, map, terrain);
+        DefineLandMasses(landMasses, landMassGrid, sites, map, context.rules().Terrain());
 
         progress.Stage("Assigning Owners");
         progress.Value(333);
         progress.Step("Refining Land Masses");
         std::vector<const LandMass*> chosen;
-        RefineLandMasses(chosen, landMasses, playerCount, players, map.width, map.height, map.wrapX, map.wrapY);
+        RefineLandMasses(rng, chosen, landMasses, playerCount, players, map.width, map.height, map.wrapX, map.wrapY);
 
         progress.Stage("Assigning Owners");
         progress.Value(667);
@@ -80,15 +82,15 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
         position.height = map.height;
         position.wrapX = map.wrapX;
         position.wrapY = map.wrapY;
-        PositionUnits(chosen, position, players, records.data());
+        PositionUnits(rng, chosen, position, players, records.data());
     }  // the land masses and their grid are released here
 
     for (const UnitRecord& r : records) lists.units.Append(r);
     if (FlagSet(args.makeCtfSpawns) && args.ctfSpawnCount > 0) {
-        MakeCtfSpawns(map, args.ctfSpawnCount, citySquares, lists.ctfSpawns.mutableRecords());
+        MakeCtfSpawns(rng, map, args.ctfSpawnCount, citySquares, lists.ctfSpawns.mutableRecords());
     }
     if (FlagSet(args.makeKothRegion)) {
-        MakeKothRegion(map, args.kothSquareCount, lists.kothRegion.mutableRecords());
+        MakeKothRegion(rng, map, args.kothSquareCount, lists.kothRegion.mutableRecords());
     }
 
     progress.Stage("Clean Up");

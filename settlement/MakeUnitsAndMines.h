@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
 #include "boundary/ResultLists.h"
+#include "grid/OperationContext.h"
 #include "grid/TerrainGrid.h"
 #include "ownership/PlayerRecord.h"
 
@@ -36,11 +35,11 @@ struct UnitsArgs {
     int32_t kothSquareCount = 0;  // the region lists this many squares plus one
 };
 
-// `cityTypes` are the unit types with the city flag, in database order;
-// `terrain` classifies the map's codes. Appends to lists.units, kothRegion and
+// Draws from and reports to what `context` holds; the city types are read
+// from its rules after the opening reports, the terrain's classification when
+// the land masses are defined. Appends to lists.units, kothRegion and
 // ctfSpawns.
-void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const std::vector<CityType>& cityTypes,
-                                const TerrainTable& terrain, const PlayerRecord* players,
-                                const ProgressReporter* progress, ResultLists& lists);
+void MakeUnitsAndMinesOperation(const OperationContext& context, TerrainGrid grid, const UnitsArgs& args,
+                                const PlayerRecord* players, ResultLists& lists);
 
 }  // namespace tarnvale

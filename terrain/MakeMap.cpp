@@ -45,8 +45,8 @@ constexpr uint32_t kLevelDraws = 101;    // a drawn resource level: 0..100
 int32_t ClampSetting(int32_t value) { return std::min(std::max(value, 0), 100); }
 
 // The host's value clamped into 0..100, or a draw when the flag is set.
-int32_t ResolveSetting(uint32_t randomFlag, int32_t value, uint32_t draws = kPercentDraws) {
-    return FlagSet(randomFlag) ? static_cast<int32_t>(Random(draws)) : ClampSetting(value);
+int32_t ResolveSetting(RandomSource& rng, uint32_t randomFlag, int32_t value, uint32_t draws = kPercentDraws) {
+    return FlagSet(randomFlag) ? static_cast<int32_t>(rng.Random(draws)) : ClampSetting(value);
 }
 
 // Every square `S`, column by column. Nothing reads these codes before the
@@ -71,11 +71,13 @@ void FillWithSea(const MapView& map) {
 
 }  // namespace
 
-void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* reporter,
+void MakeMapOperation(const OperationContext& context, TerrainGrid grid, const MakeMapArgs& args,
                       std::vector<ResourceRecord>& resources) {
     if (!UsableMapSize(args.width, args.height)) return;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
-    const Progress progress(reporter);
+    const Progress& progress = context.progress();
+    const ProcessorForms& forms = context.forms();
+    RandomSource& rng = context.random();
 
     // 1. Start.
     progress.Title("Making A Map With the World Builder");
@@ -87,12 +89,12 @@ void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressR
     FillWithSea(map);
 
     // 3. Land budget. A drawn land share is the land itself, not the water.
-    const int32_t landPercent = FlagSet(args.randomLand) ? static_cast<int32_t>(Random(kPercentDraws))
+    const int32_t landPercent = FlagSet(args.randomLand) ? static_cast<int32_t>(rng.Random(kPercentDraws))
                                                          : 100 - ClampSetting(args.waterPercent);
     const int32_t landBudget = LandBudget(map.width, map.height, landPercent);
 
     // 4. Land-mass count.
-    const int32_t fragmentation = ResolveSetting(args.randomFragmentation, args.fragmentation);
+    const int32_t fragmentation = ResolveSetting(rng, args.randomFragmentation, args.fragmentation);
     std::vector<int32_t> massBudget(static_cast<size_t>(LandMassCount(map.width, map.height, fragmentation)), 0);
 
     // 5. Apportioning.
@@ -100,29 +102,29 @@ void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressR
     progress.Stage("Terrain Building");
     progress.Step("Building Land Masses");
     const int32_t progressInterval = ProgressInterval(landBudget);
-    ApportionLand(landBudget, progressInterval, massBudget, progress);
+    ApportionLand(rng, forms, landBudget, progressInterval, massBudget, progress);
 
     // 6. Filling.
     progress.Value(0);
     progress.Stage("Terrain Building");
     progress.Step("Filling Land Masses");
-    const int32_t landSquareCount = FillLandMasses(map, massBudget, fragmentation, progressInterval, progress);
+    const int32_t landSquareCount = FillLandMasses(rng, forms, map, massBudget, fragmentation, progressInterval, progress);
 
     // 7. Elevation.
-    const int32_t elevation = ResolveSetting(args.randomElevation, args.elevation);
+    const int32_t elevation = ResolveSetting(rng, args.randomElevation, args.elevation);
     const RaisedAmounts raised = RaisedLandAmounts(elevation, landSquareCount);
     progress.Value(0);
     progress.Step("Elevated Terrain");
-    RaiseLand(map, raised, StampRadiiFor(elevation), progress);
+    RaiseLand(rng, map, raised, StampRadiiFor(elevation), progress);
 
     // 8. Climate, clumps, trails, border.
     progress.Value(0);
     progress.Step("Hot and Cold Terrain");
-    const int32_t temperature = ResolveSetting(args.randomTemperature, args.temperature);
-    const int32_t wetness = ResolveSetting(args.randomWetness, args.wetness);
-    LayClimateBands(map, ClimateValuesFor(temperature, wetness, map.height));
-    GrowClumps(map, ClumpAmount(temperature, wetness, landSquareCount));
-    LayTrails(map, TrailAmount(landSquareCount, TrailShare(temperature, wetness, elevation)),
+    const int32_t temperature = ResolveSetting(rng, args.randomTemperature, args.temperature);
+    const int32_t wetness = ResolveSetting(rng, args.randomWetness, args.wetness);
+    LayClimateBands(rng, forms, map, ClimateValuesFor(temperature, wetness, map.height));
+    GrowClumps(rng, map, ClumpAmount(temperature, wetness, landSquareCount));
+    LayTrails(rng, map, TrailAmount(landSquareCount, TrailShare(temperature, wetness, elevation)),
               SecondCodeChance(temperature, wetness));
     MarkBorder(map);
 
@@ -130,8 +132,8 @@ void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressR
     if (FlagSet(args.makeResources)) {
         progress.Value(0);
         progress.Step("Resources....");
-        const int32_t level = ResolveSetting(args.randomResources, args.resourceLevel, kLevelDraws);
-        PlaceResources(map, level, FlagSet(args.randomResources), resources);
+        const int32_t level = ResolveSetting(rng, args.randomResources, args.resourceLevel, kLevelDraws);
+        PlaceResources(rng, map, level, FlagSet(args.randomResources), resources);
     }
     // 10. The working tables go with this scope; no final report.
 }

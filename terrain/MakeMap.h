@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Progress.h"
+#include "grid/OperationContext.h"
 #include "grid/TerrainGrid.h"
 #include "terrain/ResourceRecord.h"
 
@@ -33,10 +33,11 @@ struct MakeMapArgs {
     uint32_t makeResources = 0;        // flag: run the resource stage
 };
 
-// Runs every stage on `grid` and appends the resources to `resources`.
-// A map whose width or height is below 1, or whose area does not fit a signed
-// 32-bit integer, is left alone: no report, no draw.
-void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* progress,
+// Runs every stage on `grid`, drawing from and reporting to what `context`
+// holds, and appends the resources to `resources`. A map whose width or
+// height is below 1, or whose area does not fit a signed 32-bit integer, is
+// left alone: no report, no draw.
+void MakeMapOperation(const OperationContext& context, TerrainGrid grid, const MakeMapArgs& args,
                       std::vector<ResourceRecord>& resources);
 
 }  // namespace tarnvale
