@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Palette.h"
-#include "Picture.h"
-#include "Rules.h"
+#include "tools/world/Palette.h"
+#include "tools/world/WorldPicture.h"
+#include "tools/world/GameRules.h"
 #include "boundary/Databases.h"
 #include "boundary/WorldBuild.h"
 #include "grid/RandomSource.h"

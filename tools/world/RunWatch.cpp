@@ -1,6 +1,4 @@
-#include "Progress.h"
-
-#include <cstdio>
+#include "tools/world/RunWatch.h"
 
 #include "grid/RandomSource.h"
 
@@ -33,7 +31,7 @@ bool ReportsThousandths(const std::string& step) {
 
 }  // namespace
 
-RunObserver::RunObserver(bool showBar, bool takeShots) : showBar_(showBar), takeShots_(takeShots) {
+RunObserver::RunObserver(ProgressView* view, bool takeShots) : view_(view), takeShots_(takeShots) {
     gObserver = this;
 }
 
@@ -54,11 +52,7 @@ void RunObserver::BeginOperation(int expectedSteps) {
 }
 
 void RunObserver::Finish() {
-    if (showBar_ && drawn_) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        drawn_ = false;
-    }
+    if (view_) view_->Clear();
 }
 
 int64_t RunObserver::WordsAtStep(const std::string& step) const {
@@ -93,36 +87,13 @@ void RunObserver::OnValue(int32_t value) {
     Draw(false);
 }
 
-std::string ProgressLine(const std::string& title, const std::string& stage, const std::string& step,
-                         int32_t value, int permille, int width) {
-    if (permille < 0) permille = 0;
-    if (permille > 1000) permille = 1000;
-    const int filled = permille * width / 1000;
-    std::string line = "[" + std::string(static_cast<size_t>(filled), '#') +
-                       std::string(static_cast<size_t>(width - filled), '.') + "] ";
-    line += title;
-    if (!stage.empty()) line += ": " + stage;
-    if (!step.empty()) line += " / " + step;
-    line += " (" + std::to_string(value) + ")";
-    if (line.size() > 110) line = line.substr(0, 110);
-    return line;
-}
-
 void RunObserver::Draw(bool force) {
-    if (!showBar_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!force && drawn_ && now - lastDraw_ < std::chrono::milliseconds(50)) return;
+    if (!view_) return;
     int within = 0;
     if (ReportsThousandths(step_)) within = value_ < 0 ? 0 : value_ > 1000 ? 1000 : value_;
     const int done = stepsSeen_ > 0 ? stepsSeen_ - 1 : 0;
     const int permille = static_cast<int>((static_cast<int64_t>(done) * 1000 + within) / expectedSteps_);
-    const std::string line = ProgressLine(title_, stage_, step_, value_, permille, 24);
-    if (line == lastLine_ && drawn_) return;
-    std::fprintf(stderr, "\r\033[K%s", line.c_str());
-    std::fflush(stderr);
-    lastLine_ = line;
-    lastDraw_ = now;
-    drawn_ = true;
+    view_->Show(title_, stage_, step_, value_, permille, force);
 }
 
 }  // namespace tarnvale::tool

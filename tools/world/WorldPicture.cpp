@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "tools/world/WorldPicture.h"
 
 #include <png.h>
 
@@ -6,8 +6,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "Font.h"
-#include "Palette.h"
+#include "tools/world/PictureFont.h"
+#include "tools/world/Palette.h"
 
 namespace tarnvale::tool {
 

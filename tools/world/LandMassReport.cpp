@@ -1,4 +1,4 @@
-#include "LandMasses.h"
+#include "tools/world/LandMassReport.h"
 
 #include <deque>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Rules.h"
+#include "tools/world/GameRules.h"
 
 namespace tarnvale::tool {
 

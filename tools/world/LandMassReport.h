@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Rules.h"
-#include "World.h"
+#include "tools/world/GameRules.h"
+#include "tools/world/WorldFile.h"
 
 namespace tarnvale::tool {
 

@@ -3,22 +3,21 @@
 // The library reports through a ProgressReporter of four plain function
 // pointers with no context argument, so the table points at file-static
 // functions that forward to the one RunObserver in use. The observer
-//  - draws a progress bar on standard error (only on a terminal, never with
-//    --quiet): the operation's title, stage and step, and a bar by steps done;
+//  - tells a ProgressView (if any) what to show: the operation's title,
+//    stage and step, and the share of the operation done by steps;
 //  - notes how many random words had been drawn when each step began, which
 //    tells afterwards what the library drew for a random setting;
 //  - takes a picture's worth of state at every step (--stages), through a
 //    capture function that the engine sets for the run.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "World.h"
+#include "tools/world/WorldFile.h"
 #include "boundary/Progress.h"
 
 namespace tarnvale::tool {
@@ -29,9 +28,22 @@ struct StageShot {
     World world;        // map and the result lists as far as the host could see them
 };
 
+// What a front end shows of a run: a progress bar, a status line.
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    // `permille` is the share of the operation done, 0..1000; `force` is set
+    // when the title, stage or step changed (a value alone may be skipped).
+    virtual void Show(const std::string& title, const std::string& stage, const std::string& step, int32_t value,
+                      int permille, bool force) = 0;
+    // Takes the shown progress away again.
+    virtual void Clear() = 0;
+};
+
 class RunObserver {
 public:
-    RunObserver(bool showBar, bool takeShots);
+    // `view` may be null (nothing shown); it must outlive the observer.
+    RunObserver(ProgressView* view, bool takeShots);
     ~RunObserver();
 
     // The table to pass to the library; valid while this observer lives.
@@ -40,7 +52,7 @@ public:
     // Starts an operation expected to report `expectedSteps` steps.
     void BeginOperation(int expectedSteps);
     void SetCapture(std::function<World()> capture) { capture_ = std::move(capture); }
-    // Clears the bar's line (the bar is only ever on one line of stderr).
+    // Takes the progress off the view.
     void Finish();
 
     // Words drawn from the random source when `step` was first reported in
@@ -56,7 +68,7 @@ public:
 private:
     void Draw(bool force);
 
-    bool showBar_;
+    ProgressView* view_;
     bool takeShots_;
     std::function<World()> capture_;
     std::vector<StageShot> shots_;
@@ -66,13 +78,6 @@ private:
     int32_t value_ = 0;
     int stepsSeen_ = 0;
     int expectedSteps_ = 1;
-    std::string lastLine_;
-    std::chrono::steady_clock::time_point lastDraw_{};
-    bool drawn_ = false;
 };
-
-// The text of the bar line for these labels and a share of 0..1000.
-std::string ProgressLine(const std::string& title, const std::string& stage, const std::string& step,
-                         int32_t value, int permille, int width);
 
 }  // namespace tarnvale::tool

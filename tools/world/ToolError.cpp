@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "tools/world/ToolError.h"
 
 namespace tarnvale::tool {
 

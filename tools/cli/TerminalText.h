@@ -1,11 +1,10 @@
-// The two text outputs: a preview of the map for the terminal and a short
-// report for judging whether the starts are fair.
+// The map as text for the terminal.
 #pragma once
 
 #include <string>
 
-#include "Rules.h"
-#include "World.h"
+#include "tools/world/GameRules.h"
+#include "tools/world/WorldFile.h"
 
 namespace tarnvale::tool {
 
@@ -16,8 +15,7 @@ namespace tarnvale::tool {
 // take their terrain colour and cities their owner's (24-bit ANSI colours).
 std::string Preview(const World& world, const Rules& rules, bool colour, int maxColumns);
 
-// Land share, land masses, and per player the cities, their total size, the
-// land mass, the first city and the distance to the nearest rival first city.
-std::string Report(const World& world, const Rules& rules);
+// Whether `fd` is a terminal that takes escape sequences (TERM is not "dumb").
+bool IsTerminal(int fd);
 
 }  // namespace tarnvale::tool

@@ -1,6 +1,6 @@
-#include "Json.h"
+#include "tools/world/JsonFields.h"
 
-#include "Errors.h"
+#include "tools/world/ToolError.h"
 
 namespace tarnvale::tool {
 

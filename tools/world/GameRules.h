@@ -62,7 +62,8 @@ const char* BuiltInRulesText();
 // Reads a rules object; `file` names it in messages and `base` is the field
 // path of the object inside that file ("" at the top, "rules" in a world).
 Rules RulesFromJson(const nlohmann::json& json, const std::string& file, const std::string& base);
-Rules LoadRulesFile(const std::string& path);
+// Reads a rules file's text; `file` names it in messages.
+Rules RulesFromJsonText(const std::string& text, const std::string& file);
 nlohmann::ordered_json RulesToJson(const Rules& rules);
 
 // A terrain code as text: the character itself when printable, else U+XXXX.

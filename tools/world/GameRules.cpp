@@ -1,10 +1,9 @@
-#include "Rules.h"
+#include "tools/world/GameRules.h"
 
 #include <cstdio>
 
-#include "Errors.h"
-#include "Files.h"
-#include "Json.h"
+#include "tools/world/ToolError.h"
+#include "tools/world/JsonFields.h"
 
 namespace tarnvale::tool {
 
@@ -147,9 +146,7 @@ const Rules& BuiltInRules() {
     return rules;
 }
 
-Rules LoadRulesFile(const std::string& path) {
-    const std::string text = ReadWholeFile(path, "--rules");
-    const std::string file = "--rules " + path;
+Rules RulesFromJsonText(const std::string& text, const std::string& file) {
     return RulesFromJson(ParseJsonText(text, file), file, "");
 }
 

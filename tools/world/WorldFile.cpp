@@ -1,9 +1,9 @@
-#include "World.h"
+#include "tools/world/WorldFile.h"
 
 #include <algorithm>
 
-#include "Errors.h"
-#include "Json.h"
+#include "tools/world/ToolError.h"
+#include "tools/world/JsonFields.h"
 
 namespace tarnvale::tool {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Progress.h"
-#include "Rules.h"
-#include "World.h"
+#include "tools/world/RunWatch.h"
+#include "tools/world/GameRules.h"
+#include "tools/world/WorldFile.h"
 
 namespace tarnvale::tool {
 

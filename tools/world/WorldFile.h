@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Rules.h"
+#include "tools/world/GameRules.h"
 #include "settlement/CityRecords.h"
 #include "settlement/SquareRecord.h"
 #include "terrain/ResourceRecord.h"

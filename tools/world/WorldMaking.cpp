@@ -1,8 +1,8 @@
-#include "Engine.h"
+#include "tools/world/WorldMaking.h"
 
 #include <memory>
 
-#include "Errors.h"
+#include "tools/world/ToolError.h"
 #include "boundary/Databases.h"
 #include "boundary/WorldBuild.h"
 #include "grid/RandomSource.h"

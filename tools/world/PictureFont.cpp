@@ -1,4 +1,4 @@
-#include "Font.h"
+#include "tools/world/PictureFont.h"
 
 namespace tarnvale::tool {
 

@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "tools/cli/FileAccess.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Errors.h"
+#include "tools/world/ToolError.h"
 
 namespace tarnvale::tool {
 

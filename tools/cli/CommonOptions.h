@@ -1,0 +1,58 @@
+// The options that several commands share (values with their ranges, the
+// outputs, the players, the seed and the rules) and what they resolve to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/world/GameRules.h"
+#include "tools/world/WorldFile.h"
+
+namespace tarnvale::tool {
+
+// A whole number in lo..hi.
+CLI::Validator IntIn(int64_t lo, int64_t hi);
+// A percentage 0..100, or the word random.
+CLI::Validator PercentOrRandom();
+Setting ToSetting(const std::string& text, Setting fallback);
+std::string SettingText(const Setting& s);
+
+struct OutputOptions {
+    std::string png;          // --png FILE
+    std::string json;         // --json FILE
+    std::string stages;       // --stages DIR
+    bool preview = true;      // --preview / --no-preview
+    bool report = true;       // --report / --no-report
+    int scale = 0;            // --scale: pixels per square, 0 = chosen by map size
+    std::string colour = "auto";
+    int previewWidth = 100;   // --preview-width: columns of the text preview
+    bool quiet = false;       // --quiet
+    std::string rules;        // --rules FILE
+};
+
+void AddRulesOption(CLI::App* cmd, OutputOptions& o, const std::string& extra);
+void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool stages, const std::string& jsonHelp);
+
+struct PlayerOptions {
+    int players = -1;            // --players
+    int cityQuota = -1;          // --city-quota
+    std::vector<int> quotas;     // --quotas
+    std::vector<int> exclude;    // --exclude
+};
+
+void AddPlayerOptions(CLI::App* cmd, PlayerOptions& p, const std::string& fallback);
+// The players the options give; without any player option, `world`'s (when
+// not null), else four players of quota 4.
+std::vector<PlayerSpec> ResolvePlayers(const PlayerOptions& p, const std::vector<PlayerSpec>* world);
+
+void AddSeedOption(CLI::App* cmd, std::string& seed, const std::string& what);
+// A seed for a run that was given none.
+uint32_t PickSeed();
+
+// --rules FILE, else the rules stored in `world` (when not null), else the built-in rules.
+Rules ChooseRules(const OutputOptions& o, const World* world);
+
+}  // namespace tarnvale::tool

@@ -1,0 +1,46 @@
+// `tarnvale render`: draws a world file as a picture and as text.
+#include "tools/cli/Commands.h"
+#include "tools/cli/CommonOptions.h"
+#include "tools/cli/FileAccess.h"
+#include "tools/cli/RunOutputs.h"
+#include "tools/world/ToolError.h"
+#include "tools/world/WorldPicture.h"
+
+namespace tarnvale::tool {
+
+namespace {
+
+struct RenderOptions {
+    std::string world;
+    OutputOptions out;
+};
+
+class RenderCommand : public Command {
+public:
+    explicit RenderCommand(CLI::App& app) {
+        app_ = app.add_subcommand("render", "draw a world file as a picture (and as text)");
+        app_->add_option("WORLD", r.world, "the world file")->required()->type_name("WORLD.json");
+        AddRulesOption(app_, r.out, "the rules stored in the world, else the built-in rules");
+        AddOutputOptions(app_, r.out, false, false, "");
+    }
+
+    int Run() override {
+        if (r.out.png.empty() && !r.out.preview && !r.out.report)
+            throw InputError("render: nothing to do; give --png FILE, --preview or --report");
+        const World world = WorldFromJsonText(ReadWholeFile(r.world, "WORLD"), r.world);
+        const Rules rules = ChooseRules(r.out, &world);
+        const int scale = r.out.scale > 0 ? r.out.scale : DefaultScale(world.width, world.height);
+        CheckOutputs(r.out, world.width, world.height, scale);
+        WriteOutputs(world, rules, r.out, scale, nullptr, "");
+        return 0;
+    }
+
+private:
+    RenderOptions r;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> AddRenderCommand(CLI::App& app) { return std::make_unique<RenderCommand>(app); }
+
+}  // namespace tarnvale::tool
