@@ -7,7 +7,7 @@
 #include <new>
 #include <tuple>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 // ---------------------------------------------------------------------------
 // Heap meter. Every allocation of the process goes through these operators;

@@ -17,9 +17,9 @@
 #include <functional>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/TerrainGrid.h"
 #include "terrain/MakeMap.h"
 
 namespace tarnvale::bench {

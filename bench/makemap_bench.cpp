@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchKit.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "terrain/MakeMap.h"
 
 namespace tarnvale::bench {

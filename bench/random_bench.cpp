@@ -8,7 +8,7 @@
 #include <random>
 
 #include "bench/BenchKit.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale::bench {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "bench/BenchKit.h"
 #include "boundary/ResultLists.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "ownership/DefineLandMasses.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
@@ -79,7 +79,7 @@ void MakeUnitsAndMines(benchmark::State& state) {
     const double seconds = RunMeasured(
         state, kSeed, [&] { lists = std::make_unique<ResultLists>(); },
         [&] {
-            MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), args, players.data(), *lists);
+            MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), args, players.data(), SettlementListsOf(*lists));
         },
         options);
     state.counters["placed"] = static_cast<double>(lists->units.Count());
@@ -103,7 +103,7 @@ const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
         ResultLists lists;
         const std::vector<PlayerRecord> players = Players(cities);
         LibraryRandom().SeedAtFirstDraw(kSeed);
-        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), UnitsArgsFor(map, cities, kSpread), players.data(), lists);
+        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), UnitsArgsFor(map, cities, kSpread), players.data(), SettlementListsOf(lists));
         for (const UnitRecord& u : lists.units.records()) {
             CityRecord c{};
             c.hostId = 1000 + static_cast<int32_t>(out.size());

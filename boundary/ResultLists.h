@@ -9,20 +9,15 @@
 #include <cstring>
 #include <vector>
 
-#include "settlement/CityRecords.h"
-#include "settlement/SquareRecord.h"
-#include "terrain/ResourceRecord.h"
+#include "settlement/MakeUnitsAndMines.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/ResourceRecord.h"
+#include "vocabulary/RoadAndMineRecords.h"
 
 namespace tarnvale {
 
 // Never made by the library; only their sizes are fixed by the fetches.
-struct RoadRecord {
-    int32_t word[2];
-};
-struct MineRecord {
-    int32_t word[3];
-};
-static_assert(sizeof(RoadRecord) == 8 && sizeof(MineRecord) == 12, "road and mine record sizes");
 
 template <typename Record>
 class ResultList {
@@ -70,5 +65,11 @@ struct ResultLists {
     ResultList<SquareRecord> kothRegion;     // MakeUnitsAndMines
     ResultList<SquareRecord> ctfSpawns;      // MakeUnitsAndMines
 };
+
+// The three lists the settlement operation appends to.
+inline SettlementLists SettlementListsOf(ResultLists& lists) {
+    return SettlementLists{lists.units.mutableRecords(), lists.ctfSpawns.mutableRecords(),
+                           lists.kothRegion.mutableRecords()};
+}
 
 }  // namespace tarnvale

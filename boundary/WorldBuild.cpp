@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "boundary/Databases.h"
+#include "boundary/DatabaseReferences.h"
 #include "grid/OperationContext.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
@@ -102,7 +102,7 @@ void WorldBuild::MakeUnitsAndMines(TerrainGrid grid, int32_t width, int32_t heig
     a.ctfSpawnCount = ctfSpawnCount;
     a.makeKothRegion = makeKothRegion;
     a.kothSquareCount = kothSquareCount;
-    MakeUnitsAndMinesOperation(LibraryContext(progress), grid, a, players, lists_);
+    MakeUnitsAndMinesOperation(LibraryContext(progress), grid, a, players, SettlementListsOf(lists_));
 }
 
 void WorldBuild::AssignOwnersToCities(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY,

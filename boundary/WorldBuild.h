@@ -9,11 +9,12 @@
 
 #include <cstdint>
 
-#include "boundary/Progress.h"
+#include "vocabulary/ProgressReport.h"
+#include "boundary/DatabaseReferences.h"
 #include "boundary/ResultLists.h"
-#include "grid/TerrainGrid.h"
-#include "ownership/PlayerRecord.h"
-#include "settlement/CityRecords.h"
+#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/CityRecords.h"
 
 namespace tarnvale {
 

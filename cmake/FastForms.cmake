@@ -14,5 +14,5 @@ function(tarnvale_fast_form file)
   endif()
 endfunction()
 
-tarnvale_fast_form(grid/RandomSourceSse2.cpp -msse2)
-tarnvale_fast_form(grid/RandomSourceAvx2.cpp -mavx2)
+tarnvale_fast_form(vocabulary/RandomSourceSse2.cpp -msse2)
+tarnvale_fast_form(vocabulary/RandomSourceAvx2.cpp -mavx2)

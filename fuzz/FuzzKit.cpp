@@ -237,7 +237,7 @@ std::vector<ProgressEvent>& Log() { return gLog; }
 
 void ResetLibrary(uint32_t seed) {
     LibraryRandom().SeedAtFirstDraw(seed);
-    InstallDatabaseReader(nullptr);
+    InstallDatabaseReader(&NativeDatabaseReader::Instance());
     LibraryDatabases() = CurrentDatabases{};
     gLog.clear();
 }

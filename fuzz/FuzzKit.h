@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
-#include "ownership/PlayerRecord.h"
+#include "nativehost/NativeDatabases.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/PlayerRecord.h"
 #include "terrain/MakeMap.h"
 
 namespace tarnvale {

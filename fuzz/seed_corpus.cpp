@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzKit.h"
-#include "settlement/CityRecords.h"
+#include "vocabulary/CityRecords.h"
 
 using nlohmann::json;
 using namespace tarnvale;

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
-#include "grid/ProcessorForms.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/ProcessorForms.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/TerrainGrid.h"
 #include "ownership/LandMass.h"
-#include "settlement/CityRecords.h"
+#include "vocabulary/CityRecords.h"
 
 namespace tarnvale {
 

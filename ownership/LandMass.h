@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "settlement/CityRecords.h"
+#include "vocabulary/CityRecords.h"
 
 namespace tarnvale {
 

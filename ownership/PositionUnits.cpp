@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "ownership/PickList.h"
 
 namespace tarnvale {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "ownership/LandMass.h"
-#include "ownership/PlayerRecord.h"
-#include "settlement/CityRecords.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/CityRecords.h"
 
 namespace tarnvale {
 

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "ownership/LandMass.h"
-#include "ownership/PlayerRecord.h"
+#include "vocabulary/PlayerRecord.h"
 
 namespace tarnvale {
 

@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "grid/OperationContext.h"
-#include "grid/TerrainGrid.h"
-#include "ownership/PlayerRecord.h"
-#include "settlement/CityRecords.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

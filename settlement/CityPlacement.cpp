@@ -16,7 +16,7 @@
 // about two laps, not its whole budget.
 #include "settlement/CityPlacement.h"
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "boundary/Progress.h"
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
-#include "settlement/CityRecords.h"
-#include "settlement/SquareRecord.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

@@ -18,7 +18,7 @@
 namespace tarnvale {
 
 void MakeUnitsAndMinesOperation(const OperationContext& context, TerrainGrid grid, const UnitsArgs& args,
-                                const PlayerRecord* players, ResultLists& lists) {
+                                const PlayerRecord* players, const SettlementLists& lists) {
     if (!UsableMapSize(args.width, args.height)) return;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
     const Progress& progress = context.progress();
@@ -85,12 +85,12 @@ void MakeUnitsAndMinesOperation(const OperationContext& context, TerrainGrid gri
         PositionUnits(rng, chosen, position, players, records.data());
     }  // the land masses and their grid are released here
 
-    for (const UnitRecord& r : records) lists.units.Append(r);
+    lists.units.insert(lists.units.end(), records.begin(), records.end());
     if (FlagSet(args.makeCtfSpawns) && args.ctfSpawnCount > 0) {
-        MakeCtfSpawns(rng, map, args.ctfSpawnCount, citySquares, lists.ctfSpawns.mutableRecords());
+        MakeCtfSpawns(rng, map, args.ctfSpawnCount, citySquares, lists.ctfSpawns);
     }
     if (FlagSet(args.makeKothRegion)) {
-        MakeKothRegion(rng, map, args.kothSquareCount, lists.kothRegion.mutableRecords());
+        MakeKothRegion(rng, map, args.kothSquareCount, lists.kothRegion);
     }
 
     progress.Stage("Clean Up");

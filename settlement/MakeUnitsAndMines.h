@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/ResultLists.h"
 #include "grid/OperationContext.h"
-#include "grid/TerrainGrid.h"
-#include "ownership/PlayerRecord.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 
@@ -35,11 +38,18 @@ struct UnitsArgs {
     int32_t kothSquareCount = 0;  // the region lists this many squares plus one
 };
 
+// The three lists the operation appends to (the boundary's result lists).
+struct SettlementLists {
+    std::vector<UnitRecord>& units;
+    std::vector<SquareRecord>& ctfSpawns;
+    std::vector<SquareRecord>& kothRegion;
+};
+
 // Draws from and reports to what `context` holds; the city types are read
 // from its rules after the opening reports, the terrain's classification when
-// the land masses are defined. Appends to lists.units, kothRegion and
-// ctfSpawns.
+// the land masses are defined. Appends to lists.units, ctfSpawns and
+// kothRegion.
 void MakeUnitsAndMinesOperation(const OperationContext& context, TerrainGrid grid, const UnitsArgs& args,
-                                const PlayerRecord* players, ResultLists& lists);
+                                const PlayerRecord* players, const SettlementLists& lists);
 
 }  // namespace tarnvale

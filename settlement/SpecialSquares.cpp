@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 

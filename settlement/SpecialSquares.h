@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/TerrainGrid.h"
 #include "settlement/CityPlacement.h"
-#include "settlement/SquareRecord.h"
+#include "vocabulary/SquareRecord.h"
 
 namespace tarnvale {
 

@@ -1,7 +1,7 @@
 // The border: `E` along every edge of the map that does not wrap.
 #pragma once
 
-#include "grid/TerrainGrid.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

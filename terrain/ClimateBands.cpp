@@ -36,7 +36,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "grid/ProcessorForms.h"
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/ProcessorForms.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

@@ -15,9 +15,9 @@
 
 #include <cmath>
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
-#include "terrain/Stepping.h"
+#include "vocabulary/MapLocation.h"
+#include "vocabulary/RandomSource.h"
+#include "grid/Stepping.h"
 
 namespace tarnvale {
 

@@ -12,7 +12,7 @@
 // raised nothing.
 #include "terrain/Elevation.h"
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 

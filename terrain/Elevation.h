@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "boundary/Progress.h"
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

@@ -25,13 +25,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/MapLocation.h"
+#include "vocabulary/RandomSource.h"
 #include "terrain/Border.h"
 #include "terrain/ClimateBands.h"
 #include "terrain/Clumps.h"
 #include "terrain/Elevation.h"
-#include "terrain/LandMasses.h"
+#include "terrain/LandMassGrowth.h"
 #include "terrain/Resources.h"
 #include "terrain/Trails.h"
 

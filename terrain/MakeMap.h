@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "grid/OperationContext.h"
-#include "grid/TerrainGrid.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/ResourceRecord.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

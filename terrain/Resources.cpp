@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 

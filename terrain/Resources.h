@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/ResourceRecord.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

@@ -12,9 +12,9 @@
 // 20000 trails that laid nothing the pass gives up.
 #include "terrain/Trails.h"
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "terrain/Clumps.h"
-#include "terrain/Stepping.h"
+#include "grid/Stepping.h"
 
 namespace tarnvale {
 

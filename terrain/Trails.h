@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

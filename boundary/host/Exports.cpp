@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "boundary/DatabaseReferences.h"
 #include "boundary/WorldBuild.h"
 #include "boundary/host/HostDatabases.h"
 

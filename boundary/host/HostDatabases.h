@@ -3,7 +3,7 @@
 // forms the core works with.
 #pragma once
 
-#include "boundary/Databases.h"
+#include "vocabulary/CoreDatabases.h"
 
 namespace tarnvale::host {
 

@@ -1,9 +1,9 @@
 // The vector backend that drives a local WorldBuild of the portable core.
 #include <memory>
 
-#include "boundary/Databases.h"
+#include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 
 namespace tarnvale::testing {
@@ -15,7 +15,7 @@ public:
     void Reset(uint32_t seed) override {
         world_ = std::make_unique<WorldBuild>();
         LibraryRandom().SeedAtFirstDraw(seed);
-        InstallDatabaseReader(nullptr);  // the native reader
+        InstallDatabaseReader(&NativeDatabaseReader::Instance());
         LibraryDatabases() = CurrentDatabases{};
     }
     void BuildDatabases(const json& db) override {

@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "boundary/Progress.h"
-#include "ownership/PlayerRecord.h"
-#include "settlement/CityRecords.h"
-#include "settlement/SquareRecord.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/ResourceRecord.h"
 
 namespace tarnvale::testing {
 

@@ -18,9 +18,9 @@
 #include "tools/world/Palette.h"
 #include "tools/world/WorldPicture.h"
 #include "tools/world/GameRules.h"
-#include "boundary/Databases.h"
+#include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -122,7 +122,7 @@ void SetDatabasesFrom(tarnvale::WorldBuild& world, const json& rules) {
     gTerrain.terrainTypes.clear();
     for (const json& t : rules["terrain"])
         gTerrain.terrainTypes.push_back({static_cast<uint16_t>(t["code"].get<std::string>()[0]), t["category"].get<int32_t>()});
-    tarnvale::InstallDatabaseReader(nullptr);
+    tarnvale::InstallDatabaseReader(&tarnvale::NativeDatabaseReader::Instance());
     ASSERT_EQ(world.SetDatabases(&gUnits, &gTerrain), 0);
 }
 
@@ -334,6 +334,8 @@ TEST_F(ToolTest, GenerateThenAssignRoundTrips) {
     EXPECT_EQ(after["assignOwnersToCities"]["clusterCities"], true);
     after.erase("assignOwnersToCities");
     after["players"] = before["players"];
+    after.erase("report");  // worked out again for the new owners
+    before.erase("report");
     EXPECT_EQ(after, before);
 
     // Without --json the world is written back in place; the assigned file
@@ -427,7 +429,7 @@ TEST_F(ToolTest, PreviewAndReport) {
     EXPECT_EQ(first, std::string(30, 'E'));  // the border row of a map that does not wrap in y
     EXPECT_EQ(plain.out.find("\033["), std::string::npos);
     EXPECT_NE(plain.out.find("world 30 x 12, does not wrap; seed 3"), std::string::npos);
-    EXPECT_NE(plain.out.find("nearest rival first city"), std::string::npos);
+    EXPECT_NE(plain.out.find("nearest rival"), std::string::npos);
 
     const ToolRun coloured = Tool("generate --seed 3 --width 30 --height 12 --colour always --no-report -q");
     EXPECT_NE(coloured.out.find("\033[48;2;"), std::string::npos);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/MapLocation.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 namespace {

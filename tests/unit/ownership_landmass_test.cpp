@@ -7,7 +7,7 @@
 #include <map>
 #include <random>
 
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 #include "ownership/DefineLandMasses.h"
 #include "settlement_fixtures.h"
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "grid/Processor.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/Processor.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 namespace {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "boundary/WorldBuild.h"
+#include "nativehost/NativeDatabases.h"
 #include "ownership/DefineLandMasses.h"
 #include "ownership/PositionUnits.h"
 #include "terrain/MakeMap.h"
@@ -80,7 +81,7 @@ TEST(MakeUnitsAndMines, EarlyReturns) {
         const std::vector<PlayerRecord> players = Players({1});
         fixture::SeedBoth(1);
         RecordedProgress().clear();
-        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules(c.cityTypes ? kTypes : std::vector<CityType>{}, fixture::Terrain())), map.grid(), a, players.data(), lists);
+        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules(c.cityTypes ? kTypes : std::vector<CityType>{}, fixture::Terrain())), map.grid(), a, players.data(), SettlementListsOf(lists));
         EXPECT_EQ(RecordedProgress().size(), c.reports) << c.what;
         if (c.reports == 4) {
             EXPECT_EQ(RecordedProgress()[0], Text("title", "Placing Units and Mines")) << c.what;
@@ -101,7 +102,7 @@ TEST(MakeUnitsAndMines, ProgressAndLists) {
     const std::vector<PlayerRecord> players = Players({2, 2});
     fixture::SeedBoth(2);
     RecordedProgress().clear();
-    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules(kTypes, fixture::Terrain())), map.grid(), a, players.data(), lists);
+    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules(kTypes, fixture::Terrain())), map.grid(), a, players.data(), SettlementListsOf(lists));
 
     const std::vector<ProgressEvent>& log = RecordedProgress();
     const std::vector<ProgressEvent> head = {Text("title", "Placing Units and Mines"), Text("stage", ""), Value(0),
@@ -146,7 +147,7 @@ TEST(MakeUnitsAndMines, ThroughTheWorldBuilderCallsAccumulate) {
     const std::vector<PlayerRecord> players = Players({1});
 
     auto run = [&](uint32_t arg13, uint32_t ctfFlag) {
-        InstallDatabaseReader(nullptr);
+        InstallDatabaseReader(&NativeDatabaseReader::Instance());
         WorldBuild world;
         EXPECT_EQ(world.SetDatabases(&units, &terrain), 0);
         fixture::SeedBoth(3);
@@ -276,7 +277,7 @@ TEST(MakeUnitsAndMines, LargeMapClusteredByLandMass) {
     a.clusterCities = 1;
     a.flagFirstCities = 1;
     const std::vector<PlayerRecord> players = Players({150, 150, 150, 150, 150, 150});
-    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(kTypes, terrain)), map.grid(), a, players.data(), lists);
+    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(kTypes, terrain)), map.grid(), a, players.data(), SettlementListsOf(lists));
     const std::vector<UnitRecord>& units = lists.units.records();
     ASSERT_EQ(units.size(), 12000u);
 

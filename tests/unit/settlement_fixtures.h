@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "boundary/Databases.h"
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale::fixture {
 

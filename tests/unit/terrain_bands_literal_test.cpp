@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "grid/Processor.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/Processor.h"
+#include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/ClimateBands.h"
 

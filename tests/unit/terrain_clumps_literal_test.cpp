@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/Clumps.h"
 

@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "grid/Processor.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/Processor.h"
+#include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
-#include "terrain/LandMasses.h"
+#include "terrain/LandMassGrowth.h"
 
 namespace tarnvale {
 namespace {

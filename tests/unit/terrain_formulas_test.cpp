@@ -6,7 +6,7 @@
 #include "terrain/ClimateBands.h"
 #include "terrain/Clumps.h"
 #include "terrain/Elevation.h"
-#include "terrain/LandMasses.h"
+#include "terrain/LandMassGrowth.h"
 #include "terrain/Resources.h"
 #include "terrain/Trails.h"
 

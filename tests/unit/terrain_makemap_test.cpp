@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 #include "terrain/MakeMap.h"
 
 namespace tarnvale {

@@ -12,15 +12,15 @@
 #include <string>
 #include <utility>
 
-#include "grid/MapLocation.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/MapLocation.h"
+#include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/Border.h"
 #include "terrain/ClimateBands.h"
 #include "terrain/Clumps.h"
 #include "terrain/Elevation.h"
-#include "terrain/LandMasses.h"
-#include "terrain/Stepping.h"
+#include "terrain/LandMassGrowth.h"
+#include "grid/Stepping.h"
 #include "terrain/Trails.h"
 
 namespace tarnvale {

@@ -20,7 +20,8 @@
 #include <ostream>
 #include <string>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
+#include "boundary/ResultLists.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "support/Digest.h"
@@ -154,7 +155,7 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     u.wrapX = c.wrapX;
     u.playerCount = static_cast<int32_t>(players.size());
     testing::RecordedProgress().clear();
-    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), reporter, FixedRules(kTypes, Terrain())), r.map.grid(), u, players.data(), r.lists);
+    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), reporter, FixedRules(kTypes, Terrain())), r.map.grid(), u, players.data(), SettlementListsOf(r.lists));
     r.unitsProgress = testing::RecordedProgress();
 
     if (!c.assign.run) return r;

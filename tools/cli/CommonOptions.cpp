@@ -53,8 +53,7 @@ void AddRulesOption(CLI::App* cmd, OutputOptions& o, const std::string& extra) {
 }
 
 void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool stages, const std::string& jsonHelp) {
-    o.preview = textByDefault;
-    o.report = textByDefault;
+    o.textByDefault = textByDefault;
     cmd->add_option("--png", o.png, "write a picture of the world: terrain colours, cities in their owner's colour "
                                     "(first cities framed in white, marked cities dotted), spawn squares and the "
                                     "king-of-the-hill region outlined, a legend")
@@ -66,10 +65,21 @@ void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool 
                         "contact-sheet.png with all of them, into this folder (made if missing)")
             ->type_name("DIR");
     const std::string when = textByDefault ? " (default: printed)" : " (default: not printed)";
-    cmd->add_flag("--preview,!--no-preview", o.preview, "print / do not print a text preview of the map" + when);
-    cmd->add_flag("--report,!--no-report", o.report,
-                  "print / do not print the report: land share, land masses, and per player the cities, their "
-                  "size, the land mass, the first city and the distance to the nearest rival first city" + when);
+    cmd->add_flag("--preview", o.previewOn, "print a text preview of the map" + when);
+    cmd->add_flag("--no-preview", o.previewOff, "do not print the preview")->excludes("--preview");
+    cmd->add_option("--report", o.report,
+                    "print the report: land share, land masses, and per player the cities, their size, the land "
+                    "mass, the first city, the nearest rival first city, the resources and land near it, and the "
+                    "fairness score; as text, or with 'json' as one JSON object (and no preview)" + when)
+        ->type_name("[json]")
+        ->expected(0, 1)
+        ->default_str("text")
+        ->check(CLI::IsMember({"text", "json"}));
+    cmd->add_flag("--no-report", o.reportOff, "do not print the report")->excludes("--report");
+    cmd->add_option("--radius", o.radius,
+                    "squares around a first city whose resources and land the report counts, 0..100 (default 5)")
+        ->type_name("0..100")
+        ->check(IntIn(0, 100));
     cmd->add_option("--scale", o.scale, "pixels per square in pictures, 1..64 (default: about 800 pixels across, "
                                         "at most 16 per square)")
         ->type_name("1..64")

@@ -24,13 +24,22 @@ struct OutputOptions {
     std::string png;          // --png FILE
     std::string json;         // --json FILE
     std::string stages;       // --stages DIR
-    bool preview = true;      // --preview / --no-preview
-    bool report = true;       // --report / --no-report
+    bool textByDefault = true;  // preview and report printed unless turned off
+    bool previewOn = false;   // --preview
+    bool previewOff = false;  // --no-preview
+    std::string report;       // --report [text|json]: "" when not given
+    bool reportOff = false;   // --no-report
+    int radius = 5;           // --radius: squares around a first city in the report
     int scale = 0;            // --scale: pixels per square, 0 = chosen by map size
     std::string colour = "auto";
     int previewWidth = 100;   // --preview-width: columns of the text preview
     bool quiet = false;       // --quiet
     std::string rules;        // --rules FILE
+
+    // The report as JSON on standard output (and nothing else there).
+    bool ReportJson() const { return report == "json" && !reportOff; }
+    bool ReportShown() const { return !reportOff && (!report.empty() || textByDefault); }
+    bool PreviewShown() const { return !previewOff && (previewOn || (textByDefault && !ReportJson())); }
 };
 
 void AddRulesOption(CLI::App* cmd, OutputOptions& o, const std::string& extra);

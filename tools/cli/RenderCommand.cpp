@@ -25,7 +25,7 @@ public:
     }
 
     int Run() override {
-        if (r.out.png.empty() && !r.out.preview && !r.out.report)
+        if (r.out.png.empty() && !r.out.PreviewShown() && !r.out.ReportShown())
             throw InputError("render: nothing to do; give --png FILE, --preview or --report");
         const World world = WorldFromJsonText(ReadWholeFile(r.world, "WORLD"), r.world);
         const Rules rules = ChooseRules(r.out, &world);

@@ -17,6 +17,9 @@
 namespace tarnvale::tool {
 
 void CheckOutputs(const OutputOptions& o, int32_t width, int32_t height, int scale) {
+    if (o.ReportJson() && o.previewOn)
+        throw InputError("--preview: standard output carries the report as JSON; leave out --preview or "
+                         "--report json");
     std::set<std::string> seen;
     for (const auto& [path, what] : {std::pair{o.png, "--png"}, std::pair{o.json, "--json"}}) {
         if (path.empty()) continue;
@@ -59,8 +62,9 @@ std::string StageFileName(size_t index, const std::string& label) {
 
 void WriteOutputs(const World& world, const Rules& rules, const OutputOptions& o, int scale,
                   std::vector<StageShot>* shots, const std::string& note) {
+    const ReportFigures figures = ComputeReport(world, rules, o.radius);
     OutputSet out;
-    if (!o.json.empty()) out.Add(o.json, WorldToJsonText(world), "--json");
+    if (!o.json.empty()) out.Add(o.json, WorldToJsonText(world, ReportJson(world, figures)), "--json");
     if (!o.png.empty()) out.Add(o.png, EncodePng(DrawWorld(world, rules, scale, "", true)), "--png");
     if (!o.stages.empty() && shots) {
         out.AddFolder(o.stages, "--stages");
@@ -77,9 +81,10 @@ void WriteOutputs(const World& world, const Rules& rules, const OutputOptions& o
 
     if (!note.empty()) std::fprintf(stderr, "tarnvale: %s\n", note.c_str());
     const bool colour = o.colour == "always" || (o.colour == "auto" && IsTerminal(STDOUT_FILENO));
-    if (o.preview) std::cout << Preview(world, rules, colour, o.previewWidth);
-    if (o.preview && o.report) std::cout << "\n";
-    if (o.report) std::cout << Report(world, rules);
+    if (o.PreviewShown()) std::cout << Preview(world, rules, colour, o.previewWidth);
+    if (o.PreviewShown() && o.ReportShown()) std::cout << "\n";
+    if (o.ReportJson()) std::cout << ReportJson(world, figures).dump() << "\n";
+    else if (o.ReportShown()) std::cout << ReportText(world, figures);
     std::cout.flush();
 }
 

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "boundary/Databases.h"
+#include "nativehost/NativeDatabases.h"
 
 namespace tarnvale::tool {
 

@@ -1,9 +1,9 @@
-// The land masses of a world as the ownership engine sees them: groups of
-// land squares connected through their eight neighbours, across the edges
-// that wrap. A square is land when its terrain category is not 0, 1 or 5, or
-// when a city stands on it and its category is 0 or 1. Land masses are
-// numbered 2, 3, ... in the order a row-by-row scan first meets them, the
-// numbers the engine gives them.
+// The land masses of a world as the ownership engine sees them, found by the
+// engine's own definition: groups of land squares connected through their
+// eight neighbours, across the edges that wrap. A square is land when its
+// terrain category is not 0, 1 or 5, or when a city stands on it and its
+// category is 0 or 1. Land masses are numbered 2, 3, ... in the order a
+// row-by-row scan first meets them.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "tools/world/RunWatch.h"
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale::tool {
 

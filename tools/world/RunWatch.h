@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tools/world/WorldFile.h"
-#include "boundary/Progress.h"
+#include "vocabulary/ProgressReport.h"
 
 namespace tarnvale::tool {
 

@@ -144,7 +144,7 @@ std::vector<SquareRecord> SquaresFrom(ObjectReader& top, const char* name, const
 
 }  // namespace
 
-std::string WorldToJsonText(const World& w) {
+std::string WorldToJsonText(const World& w, const ordered_json& report) {
     ordered_json j;
     j["format"] = "tarnvale world";
     j["version"] = kWorldFormatVersion;
@@ -229,6 +229,7 @@ std::string WorldToJsonText(const World& w) {
     j["kothRegion"] = SquareListJson(w.kothRegion);
     j["ctfSpawns"] = SquareListJson(w.ctfSpawns);
     if (w.rules) j["rules"] = RulesToJson(*w.rules);
+    if (!report.is_null()) j["report"] = report;
 
     std::string out;
     Layout(j, 0, out);
@@ -381,6 +382,7 @@ World WorldFromJsonText(const std::string& text, const std::string& file) {
     w.ctfSpawns = SquaresFrom(top, "ctfSpawns", w);
     if (top.Has("rules")) w.rules = RulesFromJson(top.Get("rules"), file, "rules");
     top.Ignore("comment");
+    top.Ignore("report");
     top.Finish();
     return w;
 }

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/world/GameRules.h"
-#include "settlement/CityRecords.h"
-#include "settlement/SquareRecord.h"
-#include "terrain/ResourceRecord.h"
+#include "vocabulary/CityRecords.h"
+#include "vocabulary/SquareRecord.h"
+#include "vocabulary/ResourceRecord.h"
 
 namespace tarnvale::tool {
 
@@ -102,8 +104,10 @@ struct World {
     uint16_t At(int32_t x, int32_t y) const { return codes[static_cast<size_t>(y) * width + x]; }
 };
 
-// The world file's text: byte for byte the same for the same world.
-std::string WorldToJsonText(const World& world);
+// The world file's text: byte for byte the same for the same world. A
+// report object given is stored as the file's "report" (it is worked out
+// again from the world when read, so reading ignores it).
+std::string WorldToJsonText(const World& world, const nlohmann::ordered_json& report = nullptr);
 // Reads a world file's text; `file` names it in messages.
 World WorldFromJsonText(const std::string& text, const std::string& file);
 

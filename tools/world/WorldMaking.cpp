@@ -3,39 +3,13 @@
 #include <memory>
 
 #include "tools/world/ToolError.h"
-#include "boundary/Databases.h"
+#include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale::tool {
 
 namespace {
-
-// The host's map: `width` column pointers, each to `height` codes.
-class HostMap {
-public:
-    HostMap(int32_t width, int32_t height, uint16_t fill)
-        : width_(width), height_(height), cells_(static_cast<size_t>(width) * height, fill), columns_(width) {
-        for (int32_t x = 0; x < width; ++x) columns_[x] = cells_.data() + static_cast<size_t>(x) * height;
-    }
-    uint16_t** grid() { return columns_.data(); }
-    void ToRows(std::vector<uint16_t>& rows) const {
-        rows.resize(cells_.size());
-        for (int32_t x = 0; x < width_; ++x)
-            for (int32_t y = 0; y < height_; ++y)
-                rows[static_cast<size_t>(y) * width_ + x] = cells_[static_cast<size_t>(x) * height_ + y];
-    }
-    void FromRows(const std::vector<uint16_t>& rows) {
-        for (int32_t x = 0; x < width_; ++x)
-            for (int32_t y = 0; y < height_; ++y)
-                cells_[static_cast<size_t>(x) * height_ + y] = rows[static_cast<size_t>(y) * width_ + x];
-    }
-
-private:
-    int32_t width_, height_;
-    std::vector<uint16_t> cells_;
-    std::vector<uint16_t*> columns_;
-};
 
 std::vector<PlayerRecord> PlayerRecords(const std::vector<PlayerSpec>& players) {
     std::vector<PlayerRecord> records(players.size());
@@ -56,7 +30,7 @@ struct Databases {
 void SetDatabasesOrFail(WorldBuild& world, Databases& db, const Rules& rules) {
     db.units = rules.UnitDatabase();
     db.terrain = rules.TerrainDatabase();
-    InstallDatabaseReader(nullptr);  // the native reader of the two objects above
+    InstallDatabaseReader(&NativeDatabaseReader::Instance());  // the reader of the two objects above
     if (world.SetDatabases(&db.units, &db.terrain) == kMissingTerrainCode)
         throw InputError(MissingTerrainMessage(rules));
 }

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "boundary/Progress.h"
-#include "grid/ProcessorForms.h"
-#include "grid/RandomSource.h"
-#include "grid/TerrainGrid.h"
+#include "vocabulary/ProcessorForms.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 

@@ -3,7 +3,7 @@
 // here; each form gives the same results as the stage's plain rule.
 #pragma once
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 namespace tarnvale {
 

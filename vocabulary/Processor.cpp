@@ -1,4 +1,4 @@
-#include "grid/Processor.h"
+#include "vocabulary/Processor.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <cpuid.h>

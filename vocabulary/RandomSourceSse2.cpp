@@ -9,7 +9,7 @@
 // boundary, mt[k + 1] and the far words of every k that is a multiple of 4
 // start on 16-byte boundaries, so they load as aligned operands; the two runs
 // (k = 0 .. 227 and 228 .. 623) are multiples of four long.
-#include "grid/RandomSourceForms.h"
+#include "vocabulary/RandomSourceForms.h"
 
 #if defined(TARNVALE_X86_FORMS)
 

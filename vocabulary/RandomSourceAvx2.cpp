@@ -1,7 +1,7 @@
 // The AVX2 forms of the random source's bulk tests: the percent test and the
 // fixed-range reduction of eight words at a time. Compiled with AVX2; called
 // only where the operation chose its wide forms, on processors that have it.
-#include "grid/RandomSourceForms.h"
+#include "vocabulary/RandomSourceForms.h"
 
 #if defined(TARNVALE_X86_FORMS)
 

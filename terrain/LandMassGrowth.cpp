@@ -45,12 +45,12 @@
 // The apportioning reduces 32 draws at a time by the land-mass count, which
 // is fixed while the budget is apportioned, with a precomputed reciprocal
 // (eight at a time with AVX2).
-#include "terrain/LandMasses.h"
+#include "terrain/LandMassGrowth.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>

@@ -1,7 +1,7 @@
-#include "grid/ProcessorForms.h"
+#include "vocabulary/ProcessorForms.h"
 
-#include "grid/Processor.h"
-#include "grid/RandomSourceForms.h"
+#include "vocabulary/Processor.h"
+#include "vocabulary/RandomSourceForms.h"
 
 namespace tarnvale {
 

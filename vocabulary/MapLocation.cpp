@@ -1,4 +1,4 @@
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 

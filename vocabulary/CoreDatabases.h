@@ -1,9 +1,8 @@
 // The host's rules as the core sees them.
 //
 // The host's unit and terrain databases are host objects read in place; the
-// core never touches their memory. When an operation starts, the boundary
-// reads the current databases through a DatabaseReader into the two plain
-// forms below: the city types in database order, and a table from terrain
+// stages never touch their memory. The boundary reads the current databases
+// through a DatabaseReader into the two plain forms below: the city types in database order, and a table from terrain
 // code to category in which the earliest terrain type of a code wins (the
 // same answer as a linear search from the front).
 #pragma once
@@ -60,40 +59,6 @@ public:
     // The unit types whose city flag is set, in database order.
     virtual std::vector<CityType> ReadCityTypes(const void* unitDatabase) const = 0;
     virtual TerrainTable ReadTerrain(const void* terrainDatabase) const = 0;
-};
-
-// Library-wide: the reader in use and the two current database references.
-void InstallDatabaseReader(const DatabaseReader* reader);
-const DatabaseReader& CurrentDatabaseReader();
-
-struct CurrentDatabases {
-    const void* unitDatabase = nullptr;     // replaced by every SetDatabases call
-    const void* terrainDatabase = nullptr;  // replaced by every SetDatabases call
-};
-CurrentDatabases& LibraryDatabases();
-
-// A native stand-in for the host's databases: what the native reader reads.
-struct NativeUnitType {
-    uint16_t id;
-    uint8_t isCity;  // nonzero: a kind of city
-    std::vector<uint16_t> entryIds;
-};
-struct NativeUnitDatabase {
-    std::vector<NativeUnitType> unitTypes;
-};
-struct NativeTerrainType {
-    uint16_t code;
-    int32_t category;
-};
-struct NativeTerrainDatabase {
-    std::vector<NativeTerrainType> terrainTypes;
-};
-
-// Reads NativeUnitDatabase / NativeTerrainDatabase objects.
-class NativeDatabaseReader : public DatabaseReader {
-public:
-    std::vector<CityType> ReadCityTypes(const void* unitDatabase) const override;
-    TerrainTable ReadTerrain(const void* terrainDatabase) const override;
 };
 
 }  // namespace tarnvale

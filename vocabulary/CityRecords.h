@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "grid/MapLocation.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 

@@ -1,8 +1,8 @@
-#include "grid/RandomSource.h"
+#include "vocabulary/RandomSource.h"
 
 #include <ctime>
 
-#include "grid/RandomSourceForms.h"
+#include "vocabulary/RandomSourceForms.h"
 
 namespace tarnvale {
 
