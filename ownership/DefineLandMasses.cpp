@@ -19,6 +19,8 @@
 
 #include <cstddef>
 
+#include "vocabulary/MapLocation.h"
+
 namespace tarnvale {
 
 namespace {
@@ -88,23 +90,6 @@ private:
     size_t count_ = 0;
 };
 
-// The neighbour offsets in direction order 0..7 (north, then clockwise).
-constexpr int32_t kDx[8] = {0, +1, +1, +1, 0, -1, -1, -1};
-constexpr int32_t kDy[8] = {-1, -1, 0, +1, +1, +1, 0, -1};
-
-// One step along an axis: false when it leaves the map across an edge that
-// does not wrap. Steps are of one square, so wrapping adds or takes one size.
-inline bool StepAxis(int32_t& n, int32_t size, bool wrap) {
-    if (n < 0) {
-        if (!wrap) return false;
-        n += size;
-    } else if (n >= size) {
-        if (!wrap) return false;
-        n -= size;
-    }
-    return true;
-}
-
 }  // namespace
 
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
@@ -126,7 +111,8 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
     uint32_t nextNumber = kFirstNumber;
     // Flat-index offsets of the eight neighbours of a square off the edges.
     const ptrdiff_t w = static_cast<ptrdiff_t>(width);
-    const ptrdiff_t offset[8] = {-w, -w + 1, 1, w + 1, w, w - 1, -1, -w - 1};
+    ptrdiff_t offset[kDirectionCount];
+    for (int d = 0; d < kDirectionCount; ++d) offset[d] = kDirectionDy[d] * w + kDirectionDx[d];
     SquareQueue queue;
     for (size_t i = 0; i < area; ++i) {
         const uint16_t e = entry[i];
@@ -162,15 +148,18 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
             const Square at = queue.Pop();
             const size_t here = static_cast<size_t>(at.y) * static_cast<size_t>(width) + static_cast<size_t>(at.x);
             if (at.x > 0 && at.x < width - 1 && at.y > 0 && at.y < height - 1) {
-                for (int d = 0; d < 8; ++d) {
-                    visit(static_cast<size_t>(static_cast<ptrdiff_t>(here) + offset[d]), at.x + kDx[d], at.y + kDy[d]);
+                for (int d = 0; d < kDirectionCount; ++d) {
+                    visit(static_cast<size_t>(static_cast<ptrdiff_t>(here) + offset[d]), at.x + kDirectionDx[d],
+                          at.y + kDirectionDy[d]);
                 }
                 continue;
             }
-            for (int d = 0; d < 8; ++d) {
-                int32_t nx = at.x + kDx[d];
-                int32_t ny = at.y + kDy[d];
-                if (!StepAxis(nx, width, map.wrapX) || !StepAxis(ny, height, map.wrapY)) continue;
+            for (int d = 0; d < kDirectionCount; ++d) {
+                int32_t nx = at.x;
+                int32_t ny = at.y;
+                if (!StepSquare(nx, ny, kDirectionDx[d], kDirectionDy[d], width, height, map.wrapX, map.wrapY)) {
+                    continue;
+                }
                 visit(static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx), nx, ny);
             }
         }

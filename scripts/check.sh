@@ -8,14 +8,16 @@
 # then checks that the shipped libraries are reproducible (each built again in
 # two other folders, byte for byte the same: scripts/check-reproducible.sh),
 # and finally builds the fuzz targets (native-fuzz) and fuzzes each of them for
-# a minute. Fails on the first failure.
+# a minute. After the presets it builds the world workshop (preset web:
+# WebAssembly) and runs its tests in headless Chromium. Fails on the first
+# failure.
 #
 #   bash scripts/check.sh            from the repository root
 #
 # Environment: TARNVALE_JOBS (parallel build jobs, default 2),
 # TARNVALE_PRESETS (default "native linux-x86 windows-x86 native-asan
 # linux-x86-asan"), TARNVALE_FUZZ_SECONDS (seconds per fuzz target, default
-# 60; 0 skips fuzzing).
+# 60; 0 skips fuzzing), TARNVALE_WEB (0 skips the workshop).
 set -euo pipefail
 
 # Debian packages the build and the tests need; add to this list, in one
@@ -41,6 +43,10 @@ PACKAGES=(
   lib32ubsan1
   clang                       # the fuzz targets (native-fuzz preset): libFuzzer
   libclang-rt-14-dev          # and clang's sanitizer runtimes
+  emscripten                  # the web preset: the workshop in WebAssembly
+  chromium                    # and its tests in a headless browser
+  chromium-driver
+  python3-selenium
 )
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -107,6 +113,20 @@ for preset in "${PRESETS[@]}"; do
   log "preset $preset: test"
   ctest --preset "$preset" --parallel "$JOBS"
 done
+if [ "${TARNVALE_WEB:-1}" != 0 ]; then
+  # The workshop's world files are compared with the native tool's.
+  if [ ! -x build/native/tools/tarnvale ]; then
+    log "preset native: the world tool, for the workshop's tests"
+    cmake --preset native
+    cmake --build --preset native --target tarnvale --parallel "$JOBS"
+  fi
+  log "preset web: configure"
+  cmake --preset web
+  log "preset web: build"
+  cmake --build --preset web --parallel "$JOBS"
+  log "preset web: test (headless Chromium)"
+  ctest --preset web
+fi
 REPRODUCIBLE=()
 for preset in "${PRESETS[@]}"; do
   case "$preset" in windows-x86 | linux-x86) REPRODUCIBLE+=("$preset") ;; esac
