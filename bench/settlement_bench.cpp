@@ -79,8 +79,7 @@ void MakeUnitsAndMines(benchmark::State& state) {
     const double seconds = RunMeasured(
         state, kSeed, [&] { lists = std::make_unique<ResultLists>(); },
         [&] {
-            MakeUnitsAndMinesOperation(map.grid(), args, BenchCityTypes(), BenchTerrain(), players.data(),
-                                       QuietProgress(), SettlementListsOf(*lists));
+            MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), args, players.data(), SettlementListsOf(*lists));
         },
         options);
     state.counters["placed"] = static_cast<double>(lists->units.Count());
@@ -136,8 +135,9 @@ const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
         ResultLists lists;
         const std::vector<PlayerRecord> players = Players(cities);
         LibraryRandom().SeedAtFirstDraw(kSeed);
-        MakeUnitsAndMinesOperation(map.grid(), UnitsArgsFor(map, cities, kSpread), BenchCityTypes(),
-                                   BenchTerrain(), players.data(), nullptr, SettlementListsOf(lists));
+        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(BenchCityTypes(), BenchTerrain())),
+                                   map.grid(), UnitsArgsFor(map, cities, kSpread), players.data(),
+                                   SettlementListsOf(lists));
         out = CitiesOf(lists.units.records());
     }
     return out;
@@ -157,8 +157,7 @@ void AssignOwnersToCities(benchmark::State& state) {
     const double seconds = RunMeasured(
         state, kSeed, [&] { host = pristine; },
         [&] {
-            AssignOwnersToCitiesOperation(map.grid(), args, host.data(), BenchTerrain(), players.data(),
-                                          QuietProgress());
+            AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules({}, BenchTerrain())), map.grid(), args, host.data(), players.data());
         },
         options);
     state.counters["us_per_city"] = seconds * 1e6 / static_cast<double>(pristine.size());
@@ -190,11 +189,12 @@ void UnitsThenOwners(benchmark::State& state) {
     const double seconds = RunMeasured(
         state, kSeed, [&] { lists = std::make_unique<ResultLists>(); },
         [&] {
-            MakeUnitsAndMinesOperation(map.grid(), args, BenchCityTypes(), BenchTerrain(), players.data(),
-                                       QuietProgress(), SettlementListsOf(*lists));
+            MakeUnitsAndMinesOperation(
+                NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())),
+                map.grid(), args, players.data(), SettlementListsOf(*lists));
             host = CitiesOf(lists->units.records());
-            AssignOwnersToCitiesOperation(map.grid(), AssignArgsFor(map, host, false), host.data(), BenchTerrain(),
-                                          players.data(), QuietProgress());
+            AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules({}, BenchTerrain())),
+                                          map.grid(), AssignArgsFor(map, host, false), host.data(), players.data());
         },
         options);
     state.counters["us_per_city"] = seconds * 1e6 / static_cast<double>(cities);

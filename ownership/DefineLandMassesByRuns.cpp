@@ -185,7 +185,8 @@ public:
     explicit RunSets(size_t runs) : parent_(runs) {}
 
     // Run `run`, which points to itself, joins the set of the lower run `to`
-    // (through `to`'s parent, which keeps the paths to the roots short).
+    // (through `to`'s parent, which keeps the paths to the roots short); with
+    // `to` equal to `run` it stays as it is.
     void Link(uint32_t run, uint32_t to) { parent_[run] = parent_[to]; }
     void Start(uint32_t run) { parent_[run] = run; }
     void Join(uint32_t a, uint32_t b) {
@@ -224,6 +225,21 @@ void JoinRows(RunSets& sets, const RowOfRuns& lower, const RowOfRuns& upper, int
     for (size_t i = 0; i < lower.count; ++i) {
         const int32_t lo = std::max(lower.starts[i] - 1, 0);
         const int32_t hi = std::min(lower.ends[i] + 1, last);
+        const size_t w = static_cast<size_t>(lo) / kBitWordBits;
+        if (fresh && w == static_cast<size_t>(hi) / kBitWordBits) {
+            // The reach within one word, as most are: without a branch on
+            // what the row above holds there.
+            const BitWord reach = (~BitWord{0} << (lo % kBitWordBits)) & ((BitWord{2} << (hi % kBitWordBits)) - 1);
+            const BitWord land = upper.bits[w] & reach;
+            const BitWord starts = upper.StartsIn(w);
+            const BitWord upToFirst = land ^ (land - 1);  // every bit when there is no land
+            const uint32_t run = lower.first + static_cast<uint32_t>(i);
+            const uint32_t to = upper.first + upper.before[w] + CountBits(starts & upToFirst) - 1;
+            sets.Link(run, land != 0 ? to : run);
+            BitWord more = starts & reach & ~upToFirst;
+            for (uint32_t k = 1; more != 0; more &= more - 1, ++k) sets.Join(run, to + k);
+            continue;
+        }
         const int32_t p = upper.FirstIn(lo, hi);
         if (p < 0) continue;
         const uint32_t run = lower.first + static_cast<uint32_t>(i);
