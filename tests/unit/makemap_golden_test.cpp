@@ -25,7 +25,6 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 using testing::Fnv1a64;
 using testing::ProgressEvent;
 
@@ -83,7 +82,7 @@ const GoldenCase kCases[] = {
 };
 
 struct GoldenRun {
-    HostMap map;
+    MapHolder map;
     std::vector<ResourceRecord> resources;
     std::vector<ProgressEvent> progress;
 };
@@ -91,7 +90,7 @@ struct GoldenRun {
 GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     LibraryRandom().SeedAtFirstDraw(c.seed);
     testing::RecordedProgress().clear();
-    GoldenRun r{HostMap(c.args.width, c.args.height, 0), {}, {}};
+    GoldenRun r{MapHolder(c.args.width, c.args.height, 0), {}, {}};
     MakeMapOperation(r.map.grid(), c.args, withReporter ? testing::RecordingReporter() : nullptr, r.resources);
     r.progress = testing::RecordedProgress();
     return r;

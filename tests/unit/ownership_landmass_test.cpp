@@ -14,14 +14,13 @@
 namespace tarnvale {
 namespace {
 
-using fixture::TextMap;
 
 struct Defined {
     LandMassTable table;
     std::vector<uint16_t> grid;  // row by row
 };
 
-Defined Define(TextMap& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
+Defined Define(MapHolder& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
     Defined d;
     LandMassGrid g(map.width(), map.height());
     DefineLandMasses(d.table, g, sites, map.View(wrapX, wrapY), fixture::Terrain());
@@ -72,7 +71,7 @@ TEST(DefineLandMasses, ConnectionNumberingAndWrapJoins) {
          {"---", "---"}},
     };
     for (const Case& c : cases) {
-        TextMap map(c.map);
+        MapHolder map(c.map);
         const Defined d = Define(map, c.wrapX, c.wrapY);
         EXPECT_EQ(Picture(d, map.width()), c.expected) << c.what;
         for (size_t i = 0; i < d.table.size(); ++i) EXPECT_EQ(d.table[i].number, i + 2) << c.what;
@@ -83,7 +82,7 @@ TEST(DefineLandMasses, CitySquaresAndAttachment) {
     // Cities: 1 on category 1 and 0 on category 0 next to it, leading to
     // land (the fill runs on through both), 2 on category 5, 3 on land alone,
     // 4 alone on the unknown border code, 5 on the land that 0 leads to.
-    TextMap map({"#.,..", ".....", "E.x.#", "....#"});
+    MapHolder map({"#.,..", ".....", "E.x.#", "....#"});
     const std::vector<CitySite> sites = {Site(3, 1, 0), Site(2, 0, 1), Site(2, 2, 2), Site(0, 0, 3),
                                          Site(0, 2, 4), Site(4, 2, 5)};
     const Defined d = Define(map, false, false, sites);
@@ -106,7 +105,7 @@ TEST(DefineLandMasses, CitySquaresAndAttachment) {
 TEST(DefineLandMasses, NumbersRunOutAt0xFFFD) {
     // 257 x 257 isolated land squares: 66049 land masses would be needed.
     const int32_t side = 2 * 257 - 1;
-    TextMap map(side, side, '.');
+    MapHolder map(side, side, '.');
     for (int32_t y = 0; y < side; y += 2) {
         for (int32_t x = 0; x < side; x += 2) map.Set(x, y, '#');
     }
@@ -183,7 +182,7 @@ TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
     const char codes[] = {'.', '.', '.', ',', 'x', '#', '#', 'h', 'E'};
     for (int round = 0; round < 400; ++round) {
         const int32_t w = 1 + static_cast<int32_t>(gen() % 14), h = 1 + static_cast<int32_t>(gen() % 14);
-        TextMap map(w, h, '.');
+        MapHolder map(w, h, '.');
         for (int32_t x = 0; x < w; ++x) {
             for (int32_t y = 0; y < h; ++y) map.Set(x, y, codes[gen() % sizeof codes]);
         }

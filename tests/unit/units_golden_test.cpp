@@ -31,7 +31,6 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 using testing::Fnv1a64;
 using testing::ProgressEvent;
 
@@ -126,7 +125,7 @@ struct GoldenRun {
     ResultLists lists;
     std::vector<CityRecord> hostBefore, hostAfter;
     std::vector<ProgressEvent> unitsProgress, assignProgress;
-    HostMap map{1, 1};
+    MapHolder map{1, 1};
 };
 
 GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
@@ -143,7 +142,7 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     m.wetness = 50;
     m.elevation = c.elevation;
     m.resourceLevel = 50;
-    r.map = HostMap(c.width, c.height, 0);
+    r.map = MapHolder(c.width, c.height, 0);
     MakeMapOperation(r.map.grid(), m, nullptr, r.lists.resources.mutableRecords());
 
     const ProgressReporter* reporter = withReporter ? testing::RecordingReporter() : nullptr;
