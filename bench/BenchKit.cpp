@@ -92,7 +92,7 @@ MapHolder& CachedMap(const MakeMapArgs& args, uint32_t seed) {
         slot = std::make_unique<MapHolder>(args.width, args.height, code::kSea);
         std::vector<ResourceRecord> resources;
         LibraryRandom().SeedAtFirstDraw(seed);
-        MakeMapOperation(slot->grid(), args, nullptr, resources);
+        MakeMapOperation(NativeContext(LibraryRandom(), nullptr), slot->grid(), args, resources);
     }
     return *slot;
 }

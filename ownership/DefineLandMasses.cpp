@@ -1,6 +1,8 @@
 // Land-mass definition.
 //
-// Three phases:
+// The operations define land masses from runs of land
+// (DefineLandMassesByRuns.cpp); the scan-and-fill here is the rule that form
+// must equal, kept as its reference. Three phases:
 //   1. Every city square whose terrain is of category 0 or 1 is marked
 //      kCityOffLand, so that it counts as land (a city on category 5 does not).
 //   2. The squares are scanned row by row. An unvisited land square starts a
@@ -19,6 +21,7 @@
 
 #include <cstddef>
 
+#include "ownership/DefineLandMassesByRuns.h"
 #include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
@@ -90,10 +93,24 @@ private:
     size_t count_ = 0;
 };
 
+// Phase 3: each city joins the land mass of its square, if any.
+void AttachCities(LandMassTable& landMasses, const LandMassGrid& landMassGrid, const std::vector<CitySite>& sites) {
+    for (const CitySite& s : sites) {
+        if (LandMass* mass = landMasses.Find(landMassGrid.At(s.x, s.y))) mass->cities.push_back(s);
+    }
+}
+
 }  // namespace
 
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                       const MapView& map, const TerrainTable& terrain) {
+    NumberLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
+    AttachCities(landMasses, landMassGrid, sites);
+}
+
+void DefineLandMassesByScanAndFill(LandMassTable& landMasses, LandMassGrid& landMassGrid,
+                                   const std::vector<CitySite>& sites, const MapView& map,
+                                   const TerrainTable& terrain) {
     using namespace landmass;
     const int32_t width = map.width;
     const int32_t height = map.height;
@@ -166,10 +183,7 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
         mass.squareCount = squares;
     }
 
-    // Phase 3: each city joins the land mass of its square, if any.
-    for (const CitySite& s : sites) {
-        if (LandMass* mass = landMasses.Find(entry[landMassGrid.Index(s.x, s.y)])) mass->cities.push_back(s);
-    }
+    AttachCities(landMasses, landMassGrid, sites);
 }
 
 }  // namespace tarnvale

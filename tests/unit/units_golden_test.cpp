@@ -128,14 +128,14 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     GoldenRun r;
     LibraryRandom().SeedAtFirstDraw(c.seed);
     r.map = MapHolder(c.map.width, c.map.height, 0);
-    MakeMapOperation(r.map.grid(), c.map, nullptr, r.lists.resources.mutableRecords());
+    MakeMapOperation(NativeContext(LibraryRandom(), nullptr), r.map.grid(), c.map, r.lists.resources.mutableRecords());
 
     const ProgressReporter* reporter = withReporter ? testing::RecordingReporter() : nullptr;
     const std::vector<PlayerRecord> players = Players(c.players);
     UnitsArgs u = c.units;
     u.playerCount = static_cast<int32_t>(players.size());
     testing::RecordedProgress().clear();
-    MakeUnitsAndMinesOperation(r.map.grid(), u, kTypes, Terrain(), players.data(), reporter, SettlementListsOf(r.lists));
+    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), reporter, FixedRules(kTypes, Terrain())), r.map.grid(), u, players.data(), SettlementListsOf(r.lists));
     r.unitsProgress = testing::RecordedProgress();
 
     if (!c.assign.run) return r;
@@ -166,7 +166,7 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     a.flagFirstCities = c.assign.flagFirstCities;
     a.playerCount = u.playerCount;
     testing::RecordedProgress().clear();
-    AssignOwnersToCitiesOperation(r.map.grid(), a, r.hostAfter.data(), Terrain(), players.data(), reporter);
+    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), reporter, FixedRules({}, Terrain())), r.map.grid(), a, r.hostAfter.data(), players.data());
     r.assignProgress = testing::RecordedProgress();
     return r;
 }
