@@ -14,6 +14,7 @@ with its cities (median of 15, after a warm-up) instead of running the tests.
 """
 
 import argparse
+import base64
 import functools
 import http.server
 import json
@@ -160,6 +161,29 @@ class WorkshopTest(unittest.TestCase):
                 self.page.set(options)
                 self.assertEqual(without_program(self.page.world_file()),
                                  without_program(tool_world_file(options, self.temp.name)))
+
+    def test_picture_is_the_tools(self):
+        options = {"seed": 6, "width": 50, "height": 34, "make-ctf-spawns": True, "make-koth-region": True,
+                   "mark-cities": True}
+        path = self.temp.name + "/world.png"
+        run_tool("generate", *tool_arguments(options), "--no-preview", "--no-report", "--png", path)
+        with open(path, "rb") as f:
+            tool_png = base64.b64encode(f.read()).decode()
+        self.page.set(options)
+        same = self.page.call("""
+            const pixels = async (blob) => {
+              const bitmap = await createImageBitmap(blob);
+              const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+              const ctx = c.getContext('2d');
+              ctx.drawImage(bitmap, 0, 0);
+              return [bitmap.width, bitmap.height, ctx.getImageData(0, 0, bitmap.width, bitmap.height).data];
+            };
+            const tool = await pixels(await (await fetch('data:image/png;base64,' + args[0])).blob());
+            const page = await pixels(await w.picture());
+            return [tool[0], tool[1], page[0], page[1], tool[2].every((v, i) => v === page[2][i])];""",
+                              tool_png)
+        self.assertEqual(same[:2], same[2:4])
+        self.assertTrue(same[4], "the page's picture differs from the tool's")
 
     def test_refused_setting_keeps_the_world(self):
         self.page.set({"seed": 4, "width": 50, "height": 40})

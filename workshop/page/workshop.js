@@ -644,13 +644,18 @@
 
   function worldFile() { return mod.ccall('workshop_world_file', 'string', [], []); }
 
+  // The tool's picture of the world shown (its scale, margin and legend) as PNG.
+  function pictureBlob() {
+    const whole = imageFrom(mod._workshop_draw(world.scale, 1), world.scale);
+    return new Promise((res) => whole.toBlob(res, 'image/png'));
+  }
+
   function setupDownloads() {
     $('download-world').addEventListener('click', () => {
       download('tarnvale-world-' + world.seed + '.json', new Blob([worldFile()], { type: 'application/json' }));
     });
     $('download-picture').addEventListener('click', () => {
-      const whole = imageFrom(mod._workshop_draw(world.scale, 1), world.scale);
-      whole.toBlob((blob) => download('tarnvale-world-' + world.seed + '.png', blob), 'image/png');
+      pictureBlob().then((blob) => download('tarnvale-world-' + world.seed + '.png', blob));
     });
     $('copy-link').addEventListener('click', () => {
       const url = location.href;
@@ -678,11 +683,17 @@
       return requestRedraw();
     },
     worldFile,
+    picture: pictureBlob,
     settings: () => Object.assign({}, settings),
     report: () => JSON.parse(mod.ccall('workshop_report', 'string', [], [])).report,
     // Find fair seeds: `count` seeds from `from` with the current settings;
     // resolves with the `best` fairest, [{seed, fairness}], fairest first.
-    search: ({ from, count, best = 10 }) => findFairSeeds(from, count, best),
+    search({ from, count, best = 10 }) {
+      $('search-from').value = from;
+      $('search-count').value = count;
+      $('search-best').value = best;
+      return findFairSeeds(from, count, best);
+    },
     timing: () => Object.assign({}, timing),
     address: () => location.href,
     // Where the centre of square (x, y) is on the map's canvas, in CSS
