@@ -38,6 +38,7 @@
   let timing = { make: 0, draw: 0 };
   let pending = null;      // a redraw asked for while one is queued
   let lastGood = null;     // the settings of the world shown
+  let pointer = null;      // where the pointer is on the map's canvas, when it is
   const controls = {};     // name -> {update()}
 
   // ---- Settings ------------------------------------------------------------
@@ -359,8 +360,9 @@
     showReport();
     const t2 = performance.now();
     timing = { make: t1 - t0, draw: t2 - t1 };
-    status('world ' + world.width + ' x ' + world.height + ', seed ' + world.seed + ': made in ' +
-           timing.make.toFixed(1) + ' ms, drawn in ' + timing.draw.toFixed(1) + ' ms');
+    status('world ' + world.width + ' x ' + world.height + ', seed ' + world.seed + ', fairness ' +
+           world.fairness + ': made in ' + timing.make.toFixed(1) + ' ms, drawn in ' + timing.draw.toFixed(1) + ' ms');
+    if (pointer) $('square-info').textContent = describeSquare(squareAt(...pointer));
   }
 
   function showReport() {
@@ -617,8 +619,10 @@
         view.fitted = false;
         paint();
       }
-      $('square-info').textContent = describeSquare(squareAt(...canvasPoint(e)));
+      pointer = canvasPoint(e);
+      $('square-info').textContent = describeSquare(squareAt(...pointer));
     });
+    canvas.addEventListener('pointerleave', () => { pointer = null; });
     const endDrag = () => { drag = null; canvas.classList.remove('dragging'); };
     canvas.addEventListener('pointerup', endDrag);
     canvas.addEventListener('pointercancel', endDrag);
