@@ -732,5 +732,8 @@
     setAddress();
     for (const c of Object.values(controls)) c.update();
     requestRedraw().then(readyResolve, readyResolve);
+  }, (e) => {
+    status('the workshop could not start (' + (e && e.message || e) + '); open the page through a web ' +
+           'server, e.g. bash scripts/run-workshop.sh', true);
   });
 })();
