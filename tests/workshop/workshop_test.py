@@ -18,9 +18,11 @@ import base64
 import functools
 import http.server
 import json
+import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -124,7 +126,6 @@ class Page:
 class WorkshopTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        import tempfile
         cls.temp = tempfile.TemporaryDirectory()
         cls.server = serve(ARGS.page)
         cls.driver = start_browser()
@@ -299,6 +300,11 @@ def main():
     parser.add_argument("--tool", required=True, help="the native world tool")
     parser.add_argument("--measure", action="store_true")
     ARGS, rest = parser.parse_known_args()
+    if not os.access(ARGS.tool, os.X_OK):
+        sys.exit("no world tool at %s: build the native preset first (cmake --preset native && "
+                 "cmake --build --preset native --target tarnvale)" % ARGS.tool)
+    if not os.path.isfile(os.path.join(ARGS.page, "tarnvale-workshop.wasm")):
+        sys.exit("no workshop in %s: build the web preset first (cmake --build --preset web)" % ARGS.page)
     if ARGS.measure:
         measure()
         return
