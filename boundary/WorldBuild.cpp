@@ -46,7 +46,11 @@ void WorldBuild::MakeMap(TerrainGrid grid, int32_t width, int32_t height, uint32
     a.resourceLevel = resourceLevel;
     a.reserved = reserved;
     a.makeResources = makeResources;
-    MakeMapOperation(grid, a, progress, lists_.resources.mutableRecords());
+    MakeMap(grid, a, progress);
+}
+
+ResolvedSettings WorldBuild::MakeMap(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* progress) {
+    return MakeMapOperation(grid, args, progress, lists_.resources.mutableRecords());
 }
 
 void WorldBuild::MakeUnitsAndMines(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX,

@@ -15,6 +15,7 @@
 #include "vocabulary/TerrainGrid.h"
 #include "vocabulary/PlayerRecord.h"
 #include "vocabulary/CityRecords.h"
+#include "terrain/MakeMap.h"
 
 namespace tarnvale {
 
@@ -89,6 +90,10 @@ public:
                               int32_t cityCount, uint32_t clusterCities, CityRecord* hostCities,
                               uint32_t flagFirstCities, int32_t playerCount, const PlayerRecord* players,
                               const ProgressReporter* progress) override;
+
+    // MakeMap for native callers: the arguments by name, and the settings
+    // the run resolved (the export's MakeMap forwards here).
+    ResolvedSettings MakeMap(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* progress);
 };
 
 // The one instance of the loaded library; created by the load hook.

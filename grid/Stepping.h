@@ -1,30 +1,32 @@
-// One step of a walk over the map (clumps and trails), on full 32-bit
-// coordinates: the rule of StepLocation (grid/MapLocation.h) for maps of any
-// size, inline because the walks take a step per square they write.
+// The filling's step along an axis that wraps: the rule of WrappedCoordinate
+// (vocabulary/MapLocation.h) in the form the filling's inner loops take a few
+// times per square they try, for the small offsets of a block, its coast
+// and the centre's moves. A test holds it to the rule for every size and
+// offset it serves.
 #pragma once
 
 #include <cstdint>
 
+#include "vocabulary/MapLocation.h"
+
 namespace tarnvale {
 
-// Moves (x, y) by (dx, dy), each -1..+1. Across an edge that wraps the walk
-// comes back on the other side; across one that does not the step fails and
-// (x, y) stays as it was, both coordinates.
-inline bool StepWalk(int32_t& x, int32_t& y, int32_t dx, int32_t dy, int32_t width, int32_t height, bool wrapX,
-                     bool wrapY) {
-    int64_t nx = static_cast<int64_t>(x) + dx;
-    int64_t ny = static_cast<int64_t>(y) + dy;
-    if (nx < 0 || nx >= width) {
-        if (!wrapX) return false;
-        nx = nx < 0 ? nx + width : nx - width;
+// Below this many squares across, one offset of up to 4 can wrap an axis
+// more than once.
+constexpr int32_t kSmallWrapSize = 5;
+
+// c + d brought onto an axis of `size` squares that wraps, for
+// 0 <= c < size and |d| <= 4 (or d up to 6, a block's reach, on axes at
+// least 9 squares across). In unsigned arithmetic, so that no sum can
+// overflow; one size is enough from 5 squares across (from 7 for d up to 6),
+// and the few smaller axes take the rule itself.
+inline int32_t WrapStep(int32_t c, int32_t d, int32_t size) {
+    uint32_t v = static_cast<uint32_t>(c) + static_cast<uint32_t>(d);
+    if (v >= static_cast<uint32_t>(size)) {
+        if (size < kSmallWrapSize) return WrappedCoordinate(int64_t{c} + d, size);
+        v = d < 0 ? v + static_cast<uint32_t>(size) : v - static_cast<uint32_t>(size);
     }
-    if (ny < 0 || ny >= height) {
-        if (!wrapY) return false;
-        ny = ny < 0 ? ny + height : ny - height;
-    }
-    x = static_cast<int32_t>(nx);
-    y = static_cast<int32_t>(ny);
-    return true;
+    return static_cast<int32_t>(v);
 }
 
 }  // namespace tarnvale

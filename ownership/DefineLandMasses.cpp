@@ -1,6 +1,8 @@
 // Land-mass definition.
 //
-// Three phases:
+// The operations define land masses from runs of land
+// (DefineLandMassesByRuns.cpp); the scan-and-fill here is the rule that form
+// must equal, kept as its reference. Three phases:
 //   1. Every city square whose terrain is of category 0 or 1 is marked
 //      kCityOffLand, so that it counts as land (a city on category 5 does not).
 //   2. The squares are scanned row by row. An unvisited land square starts a
@@ -18,6 +20,9 @@
 #include "ownership/DefineLandMasses.h"
 
 #include <cstddef>
+
+#include "ownership/DefineLandMassesByRuns.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 
@@ -88,27 +93,24 @@ private:
     size_t count_ = 0;
 };
 
-// The neighbour offsets in direction order 0..7 (north, then clockwise).
-constexpr int32_t kDx[8] = {0, +1, +1, +1, 0, -1, -1, -1};
-constexpr int32_t kDy[8] = {-1, -1, 0, +1, +1, +1, 0, -1};
-
-// One step along an axis: false when it leaves the map across an edge that
-// does not wrap. Steps are of one square, so wrapping adds or takes one size.
-inline bool StepAxis(int32_t& n, int32_t size, bool wrap) {
-    if (n < 0) {
-        if (!wrap) return false;
-        n += size;
-    } else if (n >= size) {
-        if (!wrap) return false;
-        n -= size;
+// Phase 3: each city joins the land mass of its square, if any.
+void AttachCities(LandMassTable& landMasses, const LandMassGrid& landMassGrid, const std::vector<CitySite>& sites) {
+    for (const CitySite& s : sites) {
+        if (LandMass* mass = landMasses.Find(landMassGrid.At(s.x, s.y))) mass->cities.push_back(s);
     }
-    return true;
 }
 
 }  // namespace
 
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                       const MapView& map, const TerrainTable& terrain) {
+    NumberLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
+    AttachCities(landMasses, landMassGrid, sites);
+}
+
+void DefineLandMassesByScanAndFill(LandMassTable& landMasses, LandMassGrid& landMassGrid,
+                                   const std::vector<CitySite>& sites, const MapView& map,
+                                   const TerrainTable& terrain) {
     using namespace landmass;
     const int32_t width = map.width;
     const int32_t height = map.height;
@@ -126,7 +128,8 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
     uint32_t nextNumber = kFirstNumber;
     // Flat-index offsets of the eight neighbours of a square off the edges.
     const ptrdiff_t w = static_cast<ptrdiff_t>(width);
-    const ptrdiff_t offset[8] = {-w, -w + 1, 1, w + 1, w, w - 1, -1, -w - 1};
+    ptrdiff_t offset[kDirectionCount];
+    for (int d = 0; d < kDirectionCount; ++d) offset[d] = kDirectionDy[d] * w + kDirectionDx[d];
     SquareQueue queue;
     for (size_t i = 0; i < area; ++i) {
         const uint16_t e = entry[i];
@@ -162,25 +165,25 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
             const Square at = queue.Pop();
             const size_t here = static_cast<size_t>(at.y) * static_cast<size_t>(width) + static_cast<size_t>(at.x);
             if (at.x > 0 && at.x < width - 1 && at.y > 0 && at.y < height - 1) {
-                for (int d = 0; d < 8; ++d) {
-                    visit(static_cast<size_t>(static_cast<ptrdiff_t>(here) + offset[d]), at.x + kDx[d], at.y + kDy[d]);
+                for (int d = 0; d < kDirectionCount; ++d) {
+                    visit(static_cast<size_t>(static_cast<ptrdiff_t>(here) + offset[d]), at.x + kDirectionDx[d],
+                          at.y + kDirectionDy[d]);
                 }
                 continue;
             }
-            for (int d = 0; d < 8; ++d) {
-                int32_t nx = at.x + kDx[d];
-                int32_t ny = at.y + kDy[d];
-                if (!StepAxis(nx, width, map.wrapX) || !StepAxis(ny, height, map.wrapY)) continue;
+            for (int d = 0; d < kDirectionCount; ++d) {
+                int32_t nx = at.x;
+                int32_t ny = at.y;
+                if (!StepSquare(nx, ny, kDirectionDx[d], kDirectionDy[d], width, height, map.wrapX, map.wrapY)) {
+                    continue;
+                }
                 visit(static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx), nx, ny);
             }
         }
         mass.squareCount = squares;
     }
 
-    // Phase 3: each city joins the land mass of its square, if any.
-    for (const CitySite& s : sites) {
-        if (LandMass* mass = landMasses.Find(entry[landMassGrid.Index(s.x, s.y)])) mass->cities.push_back(s);
-    }
+    AttachCities(landMasses, landMassGrid, sites);
 }
 
 }  // namespace tarnvale

@@ -21,4 +21,11 @@ namespace tarnvale {
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                       const MapView& map, const TerrainTable& terrain);
 
+// The same by the literal scan of the squares and a breadth-first fill from
+// each land square the scan finds unvisited: the rule the operations' form
+// is checked against.
+void DefineLandMassesByScanAndFill(LandMassTable& landMasses, LandMassGrid& landMassGrid,
+                                   const std::vector<CitySite>& sites, const MapView& map,
+                                   const TerrainTable& terrain);
+
 }  // namespace tarnvale

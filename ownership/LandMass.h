@@ -12,24 +12,9 @@
 #include <vector>
 
 #include "vocabulary/CityRecords.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
-
-// King moves between squares (ax, ay) and (bx, by), the shorter way round an
-// axis that wraps; the distance of the land-mass and owner stages. Equal to
-// the distance of two map locations for every square of a map up to 65535
-// squares wide and high.
-inline int32_t SquareDistance(int32_t ax, int32_t ay, int32_t bx, int32_t by, bool wrapX, bool wrapY,
-                              int32_t width, int32_t height) {
-    auto axis = [](int32_t a, int32_t b, bool wrap, int32_t size) {
-        const int64_t d = a > b ? int64_t{a} - b : int64_t{b} - a;
-        const int64_t other = int64_t{size} - d;
-        return (wrap && other < d) ? other : d;
-    };
-    const int64_t dx = axis(ax, bx, wrapX, width);
-    const int64_t dy = axis(ay, by, wrapY, height);
-    return static_cast<int32_t>(dx > dy ? dx : dy);
-}
 
 // Values of a LandMassGrid entry other than a land-mass number.
 namespace landmass {

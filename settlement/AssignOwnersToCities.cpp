@@ -10,9 +10,8 @@
 
 #include <algorithm>
 
-#include "ownership/DefineLandMasses.h"
-#include "ownership/PositionUnits.h"
-#include "ownership/RefineLandMasses.h"
+#include "ownership/OwnerEngine.h"
+#include "settlement/SettlementSteps.h"
 
 namespace tarnvale {
 
@@ -26,13 +25,12 @@ void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, Cit
     const int32_t cityCount = args.cityCount;
     const int32_t playerCount = std::max(args.playerCount, 0);
 
-    progress.Title("Assigning Cities");
+    namespace report = assign_report;
+    progress.Title(report::kTitle);
     progress.Stage("");
     progress.Value(0);
-    progress.Step("");
+    progress.Step(report::kOpening.text);
 
-    LandMassTable landMasses;
-    LandMassGrid landMassGrid(map.width, map.height);
     std::vector<UnitRecord> records(static_cast<size_t>(cityCount));
     std::vector<CitySite> sites;
     sites.reserve(records.size());
@@ -55,30 +53,15 @@ void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, Cit
         if (onMap) sites.push_back(CitySite{h.x, h.y, h.size, i});
     }
 
-    progress.Stage("Assigning Owners");
-    progress.Value(0);
-    progress.Step("Defining Land Masses");
-    DefineLandMasses(landMasses, landMassGrid, sites, map, terrain);
-
-    progress.Value(333);
-    progress.Step("Refining Land Masses");
-    std::vector<const LandMass*> chosen;
-    RefineLandMasses(chosen, landMasses, playerCount, players, map.width, map.height, map.wrapX, map.wrapY);
-
-    progress.Value(667);
-    progress.Step("Positioning Units");
-    PositionArgs position;
-    position.cityCount = cityCount;
-    position.playerCount = playerCount;
-    position.flagFirstCities = FlagSet(args.flagFirstCities);
-    position.markCities = false;
-    position.markCount = 0;
-    position.clusterCities = FlagSet(args.clusterCities);
-    position.width = map.width;
-    position.height = map.height;
-    position.wrapX = map.wrapX;
-    position.wrapY = map.wrapY;
-    PositionUnits(chosen, position, players, records.data());
+    OwnerEngineArgs engine;
+    engine.cityCount = cityCount;
+    engine.playerCount = playerCount;
+    engine.flagFirstCities = FlagSet(args.flagFirstCities);
+    engine.markCities = false;  // the host's marks stay as they are
+    engine.markCount = 0;
+    engine.clusterCities = FlagSet(args.clusterCities);
+    engine.stageAtEveryStep = false;
+    RunOwnerEngine(map, sites, terrain, players, engine, progress, records.data());
 
     for (int32_t i = 0; i < cityCount; ++i) {
         CityRecord& h = hostCities[i];
@@ -88,7 +71,7 @@ void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, Cit
         h.entryId = records[i].entryId;
     }
 
-    progress.Step("Clean Up");
+    progress.Step(report::kCleanUp.text);
     progress.Value(1000);
 }
 

@@ -17,6 +17,7 @@
 #include "settlement/CityPlacement.h"
 
 #include "vocabulary/RandomSource.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 
@@ -27,13 +28,6 @@ constexpr int32_t kBlockDx[kBlockOffsets] = {-1, 0, +1, -1, 0, +1, -1, 0, +1};
 constexpr int32_t kBlockDy[kBlockOffsets] = {+1, +1, +1, 0, 0, 0, -1, -1, -1};
 
 bool IsWater(TerrainCode c) { return c == code::kSea || c == code::kCoast; }
-
-// One square along an axis with the block's wrapping.
-int32_t WrapOne(int32_t n, int32_t size) {
-    if (n < 0) return size - 1;
-    if (n >= size) return 0;
-    return n;
-}
 
 // One coordinate of a random square (see DrawRandomSquare).
 int32_t DrawCoordinate(int32_t size, bool wrap) {
@@ -51,7 +45,7 @@ CitySquares::CitySquares(int32_t width, int32_t height)
 
 bool CitySquares::AnyAround(int32_t x, int32_t y) const {
     for (int i = 0; i < kBlockOffsets; ++i) {
-        if (Has(WrapOne(x + kBlockDx[i], width_), WrapOne(y + kBlockDy[i], height_))) return true;
+        if (Has(WrappedCoordinate(int64_t{x} + kBlockDx[i], width_), WrappedCoordinate(int64_t{y} + kBlockDy[i], height_))) return true;
     }
     return false;
 }
@@ -63,7 +57,8 @@ SquareRecord DrawRandomSquare(const MapView& map) {
 }
 
 SquareRecord StepInBlock(SquareRecord at, int offset, int32_t width, int32_t height) {
-    return SquareRecord{WrapOne(at.x + kBlockDx[offset], width), WrapOne(at.y + kBlockDy[offset], height)};
+    return SquareRecord{WrappedCoordinate(int64_t{at.x} + kBlockDx[offset], width),
+                        WrappedCoordinate(int64_t{at.y} + kBlockDy[offset], height)};
 }
 
 int32_t SeaWalkBudget(int32_t width, int32_t height) {

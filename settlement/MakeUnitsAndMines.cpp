@@ -9,10 +9,9 @@
 
 #include <algorithm>
 
-#include "ownership/DefineLandMasses.h"
-#include "ownership/PositionUnits.h"
-#include "ownership/RefineLandMasses.h"
+#include "ownership/OwnerEngine.h"
 #include "settlement/CityPlacement.h"
+#include "settlement/SettlementSteps.h"
 #include "settlement/SpecialSquares.h"
 
 namespace tarnvale {
@@ -25,10 +24,11 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
     const Progress progress(reporter);
     const int32_t playerCount = std::max(args.playerCount, 0);
 
-    progress.Title("Placing Units and Mines");
+    namespace report = units_report;
+    progress.Title(report::kTitle);
     progress.Stage("");
     progress.Value(0);
-    progress.Step("");
+    progress.Step(report::kOpening.text);
     if (cityTypes.empty() || args.cityCount <= 0) return;
 
     // Records grow as cities are placed; no more cities fit than squares.
@@ -36,9 +36,9 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
     records.reserve(static_cast<size_t>(std::min<int64_t>({args.cityCount, map.Area(), int64_t{1} << 20})));
     CitySquares citySquares(map.width, map.height);
 
-    progress.Stage("Placing Cities");
+    progress.Stage(report::kPlacingStage);
     progress.Value(0);
-    progress.Step("Determining City Types");
+    progress.Step(report::kCityTypes.text);
     PlacementArgs placement;
     placement.cityCount = args.cityCount;
     placement.citySize = args.citySize;
@@ -47,41 +47,21 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
     const int32_t placedCount = PlaceCities(map, placement, cityTypes, progress, records, citySquares);
 
     {
-        LandMassTable landMasses;
-        LandMassGrid landMassGrid(map.width, map.height);
         std::vector<CitySite> sites;
         sites.reserve(records.size());
         for (int32_t i = 0; i < placedCount; ++i) {
             sites.push_back(CitySite{records[i].x, records[i].y, records[i].size, i});
         }
-
-        progress.Stage("Assigning Owners");
-        progress.Value(0);
-        progress.Step("Defining Land Masses");
-        DefineLandMasses(landMasses, landMassGrid, sites, map, terrain);
-
-        progress.Stage("Assigning Owners");
-        progress.Value(333);
-        progress.Step("Refining Land Masses");
-        std::vector<const LandMass*> chosen;
-        RefineLandMasses(chosen, landMasses, playerCount, players, map.width, map.height, map.wrapX, map.wrapY);
-
-        progress.Stage("Assigning Owners");
-        progress.Value(667);
-        progress.Step("Positioning Units");
-        PositionArgs position;
-        position.cityCount = placedCount;
-        position.playerCount = playerCount;
-        position.flagFirstCities = FlagSet(args.flagFirstCities);
-        position.markCities = FlagSet(args.markCities);
-        position.markCount = args.markCount;
-        position.clusterCities = FlagSet(args.clusterCities);
-        position.width = map.width;
-        position.height = map.height;
-        position.wrapX = map.wrapX;
-        position.wrapY = map.wrapY;
-        PositionUnits(chosen, position, players, records.data());
-    }  // the land masses and their grid are released here
+        OwnerEngineArgs engine;
+        engine.cityCount = placedCount;
+        engine.playerCount = playerCount;
+        engine.flagFirstCities = FlagSet(args.flagFirstCities);
+        engine.markCities = FlagSet(args.markCities);
+        engine.markCount = args.markCount;
+        engine.clusterCities = FlagSet(args.clusterCities);
+        engine.stageAtEveryStep = true;
+        RunOwnerEngine(map, sites, terrain, players, engine, progress, records.data());
+    }
 
     lists.units.insert(lists.units.end(), records.begin(), records.end());
     if (FlagSet(args.makeCtfSpawns) && args.ctfSpawnCount > 0) {
@@ -91,9 +71,9 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
         MakeKothRegion(map, args.kothSquareCount, lists.kothRegion);
     }
 
-    progress.Stage("Clean Up");
+    progress.Stage(report::kCleanUpStage);
     progress.Value(1000);
-    progress.Step("");
+    progress.Step(report::kCleanUp.text);
 }
 
 }  // namespace tarnvale

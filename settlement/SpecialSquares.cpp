@@ -15,16 +15,11 @@
 #include <algorithm>
 
 #include "vocabulary/RandomSource.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 
 namespace {
-
-int32_t Modulo(int64_t v, int32_t size) {
-    int64_t m = v % size;
-    if (m < 0) m += size;
-    return static_cast<int32_t>(m);
-}
 
 // The offsets -r..r of pass r along one axis that give squares on the map.
 struct OffsetRange {
@@ -72,9 +67,9 @@ void AppendKothRegion(int32_t width, int32_t height, bool wrapX, bool wrapY, int
         const OffsetRange is = ListedOffsets(r, cx, width, wrapX);
         const OffsetRange js = ListedOffsets(r, cy, height, wrapY);
         for (int64_t i = is.first; i <= is.last; ++i) {
-            const int32_t x = Modulo(cx + i, width);
+            const int32_t x = WrappedCoordinate(cx + i, width);
             for (int64_t j = js.first; j <= js.last; ++j) {
-                region.push_back(SquareRecord{x, Modulo(cy + j, height)});
+                region.push_back(SquareRecord{x, WrappedCoordinate(cy + j, height)});
                 if (++listed == wanted) return;
             }
         }

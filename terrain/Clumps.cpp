@@ -17,7 +17,6 @@
 
 #include "vocabulary/MapLocation.h"
 #include "vocabulary/RandomSource.h"
-#include "grid/Stepping.h"
 
 namespace tarnvale {
 
@@ -63,7 +62,7 @@ void GrowClumps(const MapView& map, int32_t amount) {
             --amount;
             wrote = true;
             const int32_t d = static_cast<int32_t>(rng.Random(kDirectionCount));
-            if (!StepWalk(x, y, DirectionDx(d), DirectionDy(d), width, height, map.wrapX, map.wrapY)) break;
+            if (!StepSquare(x, y, DirectionDx(d), DirectionDy(d), width, height, map.wrapX, map.wrapY)) break;
         }
         if (!wrote) ++failures;
     }

@@ -47,6 +47,7 @@
 
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
+#include "grid/Stepping.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -70,28 +71,6 @@ constexpr int32_t kHitsPerAttempt = 50;     // centre found on land this often e
 constexpr int32_t kAttemptsPerMass = 50;    // walks before a land mass is left unfinished
 constexpr int32_t kProgressSteps = 1000;    // about this many progress values per stage
 constexpr int kApportionBatch = 32;         // squares apportioned from one look at the stream
-constexpr int32_t kSmallMap = 5;            // below this many squares across, one step can wrap twice
-
-// Brings v into 0 .. size - 1 by whole sizes (for the maps smaller than the
-// 5 x 5 block, where v can lie more than one size off the map).
-inline int32_t WrapInto(int64_t v, int32_t size) {
-    while (v < 0) v += size;
-    while (v >= size) v -= size;
-    return static_cast<int32_t>(v);
-}
-
-// c + d brought into the map, for 0 <= c < size and |d| <= 4 (or d up to 6,
-// a block's reach, on maps at least 9 squares across). In unsigned
-// arithmetic, so that no sum can overflow; one size is enough from 5 squares
-// across (from 7 for d up to 6), and the few smaller maps go through WrapInto.
-inline int32_t WrapStep(int32_t c, int32_t d, int32_t size) {
-    uint32_t v = static_cast<uint32_t>(c) + static_cast<uint32_t>(d);
-    if (v >= static_cast<uint32_t>(size)) {
-        if (size < kSmallMap) return WrapInto(int64_t{c} + d, size);
-        v = d < 0 ? v + static_cast<uint32_t>(size) : v - static_cast<uint32_t>(size);
-    }
-    return static_cast<int32_t>(v);
-}
 
 // Sign then size of one axis of the centre's step: -4 .. +4.
 inline int32_t DrawCentreStep(WordStream& words) {

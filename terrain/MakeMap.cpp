@@ -32,6 +32,7 @@
 #include "terrain/Clumps.h"
 #include "terrain/Elevation.h"
 #include "terrain/LandMassGrowth.h"
+#include "terrain/MakeMapSteps.h"
 #include "terrain/Resources.h"
 #include "terrain/Trails.h"
 
@@ -45,8 +46,19 @@ constexpr uint32_t kLevelDraws = 101;    // a drawn resource level: 0..100
 int32_t ClampSetting(int32_t value) { return std::min(std::max(value, 0), 100); }
 
 // The host's value clamped into 0..100, or a draw when the flag is set.
-int32_t ResolveSetting(uint32_t randomFlag, int32_t value, uint32_t draws = kPercentDraws) {
-    return FlagSet(randomFlag) ? static_cast<int32_t>(Random(draws)) : ClampSetting(value);
+ResolvedSetting ResolveSetting(uint32_t randomFlag, int32_t value, uint32_t draws = kPercentDraws) {
+    ResolvedSetting s;
+    s.resolved = true;
+    s.drawn = FlagSet(randomFlag);
+    s.value = s.drawn ? static_cast<int32_t>(Random(draws)) : ClampSetting(value);
+    return s;
+}
+
+// The land share: a drawn share is the land itself, the host's is the water.
+ResolvedSetting ResolveLandShare(uint32_t randomFlag, int32_t waterPercent) {
+    ResolvedSetting s = ResolveSetting(randomFlag, waterPercent);
+    if (!s.drawn) s.value = 100 - s.value;
+    return s;
 }
 
 // Every square `S`, column by column. Nothing reads these codes before the
@@ -71,55 +83,60 @@ void FillWithSea(const MapView& map) {
 
 }  // namespace
 
-void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* reporter,
-                      std::vector<ResourceRecord>& resources) {
-    if (!UsableMapSize(args.width, args.height)) return;
+ResolvedSettings MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* reporter,
+                                  std::vector<ResourceRecord>& resources) {
+    namespace report = makemap_report;
+    ResolvedSettings used;
+    if (!UsableMapSize(args.width, args.height)) return used;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
     const Progress progress(reporter);
 
     // 1. Start.
-    progress.Title("Making A Map With the World Builder");
-    progress.Stage("Building Land");
+    progress.Title(report::kTitle);
+    progress.Stage(report::kLandStage);
     progress.Value(0);
-    progress.Step("Determining Terrain Types");
+    progress.Step(report::kTerrainTypes.text);
 
     // 2. Sea.
     FillWithSea(map);
 
-    // 3. Land budget. A drawn land share is the land itself, not the water.
-    const int32_t landPercent = FlagSet(args.randomLand) ? static_cast<int32_t>(Random(kPercentDraws))
-                                                         : 100 - ClampSetting(args.waterPercent);
-    const int32_t landBudget = LandBudget(map.width, map.height, landPercent);
+    // 3. Land budget.
+    used.landPercent = ResolveLandShare(args.randomLand, args.waterPercent);
+    const int32_t landBudget = LandBudget(map.width, map.height, used.landPercent.value);
 
     // 4. Land-mass count.
-    const int32_t fragmentation = ResolveSetting(args.randomFragmentation, args.fragmentation);
+    used.fragmentation = ResolveSetting(args.randomFragmentation, args.fragmentation);
+    const int32_t fragmentation = used.fragmentation.value;
     std::vector<int32_t> massBudget(static_cast<size_t>(LandMassCount(map.width, map.height, fragmentation)), 0);
 
     // 5. Apportioning.
     progress.Value(0);
-    progress.Stage("Terrain Building");
-    progress.Step("Building Land Masses");
+    progress.Stage(report::kTerrainStage);
+    progress.Step(report::kLandMasses.text);
     const int32_t progressInterval = ProgressInterval(landBudget);
     ApportionLand(landBudget, progressInterval, massBudget, progress);
 
     // 6. Filling.
     progress.Value(0);
-    progress.Stage("Terrain Building");
-    progress.Step("Filling Land Masses");
+    progress.Stage(report::kTerrainStage);
+    progress.Step(report::kFilling.text);
     const int32_t landSquareCount = FillLandMasses(map, massBudget, fragmentation, progressInterval, progress);
 
     // 7. Elevation.
-    const int32_t elevation = ResolveSetting(args.randomElevation, args.elevation);
+    used.elevation = ResolveSetting(args.randomElevation, args.elevation);
+    const int32_t elevation = used.elevation.value;
     const RaisedAmounts raised = RaisedLandAmounts(elevation, landSquareCount);
     progress.Value(0);
-    progress.Step("Elevated Terrain");
+    progress.Step(report::kElevation.text);
     RaiseLand(map, raised, StampRadiiFor(elevation), progress);
 
     // 8. Climate, clumps, trails, border.
     progress.Value(0);
-    progress.Step("Hot and Cold Terrain");
-    const int32_t temperature = ResolveSetting(args.randomTemperature, args.temperature);
-    const int32_t wetness = ResolveSetting(args.randomWetness, args.wetness);
+    progress.Step(report::kClimate.text);
+    used.temperature = ResolveSetting(args.randomTemperature, args.temperature);
+    used.wetness = ResolveSetting(args.randomWetness, args.wetness);
+    const int32_t temperature = used.temperature.value;
+    const int32_t wetness = used.wetness.value;
     LayClimateBands(map, ClimateValuesFor(temperature, wetness, map.height));
     GrowClumps(map, ClumpAmount(temperature, wetness, landSquareCount));
     LayTrails(map, TrailAmount(landSquareCount, TrailShare(temperature, wetness, elevation)),
@@ -129,11 +146,12 @@ void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressR
     // 9. Resources.
     if (FlagSet(args.makeResources)) {
         progress.Value(0);
-        progress.Step("Resources....");
-        const int32_t level = ResolveSetting(args.randomResources, args.resourceLevel, kLevelDraws);
-        PlaceResources(map, level, FlagSet(args.randomResources), resources);
+        progress.Step(report::kResources.text);
+        used.resourceLevel = ResolveSetting(args.randomResources, args.resourceLevel, kLevelDraws);
+        PlaceResources(map, used.resourceLevel.value, used.resourceLevel.drawn, resources);
     }
     // 10. The working tables go with this scope; no final report.
+    return used;
 }
 
 }  // namespace tarnvale

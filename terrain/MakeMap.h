@@ -33,10 +33,29 @@ struct MakeMapArgs {
     uint32_t makeResources = 0;        // flag: run the resource stage
 };
 
-// Runs every stage on `grid` and appends the resources to `resources`.
-// A map whose width or height is below 1, or whose area does not fit a signed
-// 32-bit integer, is left alone: no report, no draw.
-void MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* progress,
-                      std::vector<ResourceRecord>& resources);
+// A setting as the map maker used it.
+struct ResolvedSetting {
+    bool resolved = false;  // the run came to the stage that needs it
+    bool drawn = false;     // the value was drawn, not the host's
+    int32_t value = 0;      // the value used: 0..100 (a drawn setting 0..99, a drawn resource level 0..100)
+};
+
+// The six settings a run resolved. The land share is the land's own share
+// of the map: 100 minus the host's water share, or the drawn share.
+struct ResolvedSettings {
+    ResolvedSetting landPercent;
+    ResolvedSetting fragmentation;
+    ResolvedSetting elevation;
+    ResolvedSetting temperature;
+    ResolvedSetting wetness;
+    ResolvedSetting resourceLevel;  // resolved only when resources are made
+};
+
+// Runs every stage on `grid`, appends the resources to `resources` and
+// answers the settings it used. A map whose width or height is below 1, or
+// whose area does not fit a signed 32-bit integer, is left alone: no report,
+// no draw, nothing resolved.
+ResolvedSettings MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* progress,
+                                  std::vector<ResourceRecord>& resources);
 
 }  // namespace tarnvale

@@ -14,7 +14,7 @@
 
 #include "vocabulary/RandomSource.h"
 #include "terrain/Clumps.h"
-#include "grid/Stepping.h"
+#include "vocabulary/MapLocation.h"
 
 namespace tarnvale {
 
@@ -94,7 +94,7 @@ void LayTrails(const MapView& map, int32_t amount, int32_t secondCodeChance) {
             } else {
                 dy = DrawSide(rng);
             }
-            if (!StepWalk(x, y, dx, dy, width, height, map.wrapX, map.wrapY)) break;
+            if (!StepSquare(x, y, dx, dy, width, height, map.wrapX, map.wrapY)) break;
             if (amount == 0) break;
         }
         if (!laid) ++failures;

@@ -25,4 +25,14 @@ private:
     const ProgressReporter* reporter_;
 };
 
+// One step of an operation's reports, as the operation's table of steps
+// lists it (terrain/MakeMapSteps.h, settlement/SettlementSteps.h): the
+// operations report their steps from these tables, and a front end reads
+// them to know what is coming.
+struct ReportedStep {
+    const char* text;           // the text reported through onStep
+    bool valuesAreThousandths;  // the values reported during the step run from 0 to 1000 over its work;
+                                // otherwise they count its work as it goes, or there are none
+};
+
 }  // namespace tarnvale

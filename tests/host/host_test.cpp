@@ -28,6 +28,7 @@
 #endif
 
 #include "HostKit.h"
+#include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
 
 namespace hostkit {
@@ -93,8 +94,7 @@ std::vector<uint8_t> Bytes(const std::vector<T>& v) {
 
 // Square distance with the wrap of city placement (both axes, always).
 bool Neighbours(const UnitRecord& a, const UnitRecord& b, int32_t width, int32_t height) {
-    const int32_t dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
-    return std::min(dx, width - dx) <= 1 && std::min(dy, height - dy) <= 1;
+    return tarnvale::SquareDistance(a.x, a.y, b.x, b.y, true, true, width, height) <= 1;
 }
 
 // The loader tells the library about it (thread attach and detach on Windows).

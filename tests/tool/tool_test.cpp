@@ -383,9 +383,10 @@ TEST_F(ToolTest, PictureHasTheExpectedSizeAndColours) {
     }
 }
 
-// Each picture of --stages shows the map as the step found it: at "Elevated
-// Terrain" only the grown land and the sea exist, and the last picture is
-// the finished world.
+// Each picture of --stages shows the map as its step left it: after "Filling
+// Land Masses" only the grown land and the sea exist, and the last picture is
+// the finished world. A second run into the folder replaces the pictures of
+// the first and leaves every other file alone.
 TEST_F(ToolTest, StagePicturesShowTheMapAsEachStepFoundIt) {
     const ToolRun r = Tool("generate --seed 8 --width 30 --height 20 --stages st --json w.json --scale 4 -q --no-preview --no-report");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -398,8 +399,8 @@ TEST_F(ToolTest, StagePicturesShowTheMapAsEachStepFoundIt) {
     EXPECT_EQ(Files(), expected);
 
     const tarnvale::tool::Rules& rules = tarnvale::tool::BuiltInRules();
-    const Decoded elevated = DecodePng(dir_ / "st/04-elevated-terrain.png");
-    const int top = tarnvale::tool::MapTop("4 Elevated Terrain", 4);
+    const Decoded elevated = DecodePng(dir_ / "st/03-filling-land-masses.png");
+    const int top = tarnvale::tool::MapTop("3 after Filling Land Masses", 4);
     std::set<std::string> codes;
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 30; ++x) {
@@ -415,9 +416,18 @@ TEST_F(ToolTest, StagePicturesShowTheMapAsEachStepFoundIt) {
     const json& city = w["units"][0];
     const int owner = city["owner"];
     EXPECT_EQ(last.At(tarnvale::tool::MapLeft() + city["x"].get<int>() * 4 + 2,
-                      tarnvale::tool::MapTop("12 Clean Up", 4) + city["y"].get<int>() * 4 + 2),
+                      tarnvale::tool::MapTop("12 after Clean Up", 4) + city["y"].get<int>() * 4 + 2),
               owner < 0 ? tarnvale::tool::kNoOwnerColour : tarnvale::tool::PlayerColour(owner));
     EXPECT_GT(DecodePng(dir_ / "st/contact-sheet.png").width, 0);
+
+    WriteFile(dir_ / "st/notes.txt", "mine");
+    WriteFile(dir_ / "st/99-from-another-run.png", "old");
+    ASSERT_EQ(Tool("generate --seed 8 --width 30 --height 20 --stages st -q --no-preview --no-report "
+                   "--no-make-resources").status, 0);
+    EXPECT_TRUE(fs::exists(dir_ / "st/notes.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "st/99-from-another-run.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "st/12-clean-up.png"));  // eleven steps without resources
+    EXPECT_TRUE(fs::exists(dir_ / "st/11-clean-up.png"));
 }
 
 TEST_F(ToolTest, PreviewAndReport) {
@@ -513,6 +523,68 @@ TEST_F(ToolTest, BadInputGivesOneMessageExitTwoAndNoFiles) {
         EXPECT_EQ(Files(), before);  // nothing written, nothing left behind
     }
     EXPECT_EQ(ReadFile(dir_ / "world.json"), worldBefore);
+}
+
+// Every kind of output name: what the run answers and what must exist
+// afterwards (a shell test run in the scratch folder).
+struct PathCase {
+    const char* name;
+    const char* setup;    // shell commands run first
+    const char* args;     // after "generate --seed 3 --width 20 --height 12 -q"
+    int status;
+    const char* message;  // in the one line on stderr ("" when the run succeeds)
+    const char* after;    // a shell test that must hold afterwards
+};
+
+TEST_F(ToolTest, EveryOutputNameIsWrittenOrRefusedCleanly) {
+    const std::string longPng = "--png " + std::string(300, 'n') + ".png";
+    const char* nothingLeft = "test -z \"$(ls | grep -v '^stdout.txt$')\"";
+    const PathCase cases[] = {
+        {"device", "", "--png /dev/full", 2, "--png /dev/full: is a character device", "test -c /dev/full"},
+        {"FIFO", "mkfifo pipe", "--json pipe", 2, "--json pipe: is a FIFO", "test -p pipe"},
+        {"folder", "mkdir d", "--json d", 2, "--json d: is a folder", "test -d d && test -z \"$(ls d)\""},
+        {"link written through", "echo old > t.json && ln -s t.json l.json", "--json l.json --no-preview", 0, "",
+         "test -L l.json && grep -q 'tarnvale world' t.json"},
+        {"dangling link", "ln -s made.json l.json", "--json l.json --no-preview", 0, "",
+         "test -L l.json && grep -q 'tarnvale world' made.json"},
+        {"loop of links", "ln -s a b && ln -s b a", "--json a", 2, "--json a: Too many levels of symbolic links",
+         "test -L a && test -L b"},
+        {"standard output", "", "--json -", 0, "", "test ! -e ./- && grep -q 'tarnvale world' stdout.txt"},
+        {"name too long", "", longPng.c_str(), 2, "File name too long", nothingLeft},
+        {"folder missing", "", "--json no/w.json", 2, "the folder no does not exist", "test ! -e no"},
+        {"two outputs, one file", "", "--json w.json --png w.json", 2, "--png w.json: names the same file as --json",
+         "test ! -e w.json"},
+        {"two names of one file", "ln -s w.png l.png", "--json l.png --png w.png", 2, "names the same file",
+         "test ! -e w.png"},
+        {"picture inside the stages folder", "", "--png cs/contact-sheet.png --stages cs", 2,
+         "names a file of the --stages folder", "test ! -e cs"},
+        {"picture beside the stages", "", "--png cs/world.png --stages cs --no-preview", 0, "",
+         "test -f cs/world.png && test -f cs/contact-sheet.png"},
+        {"text and a file on standard output", "", "--json - --preview", 2,
+         "--json -: standard output already carries the preview", "true"},
+        {"empty name", "", "--png ''", 2, "--png: the file name is empty", nothingLeft},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && " + (*c.setup ? c.setup : "true")).c_str()), 0);
+        const ToolRun r = Tool(std::string("generate --seed 3 --width 20 --height 12 -q ") + c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        WriteFile(dir_ / "stdout.txt", r.out);
+        EXPECT_EQ(std::system(("cd '" + dir_.string() + "' && " + c.after).c_str()), 0) << c.after;
+        for (const auto& e : fs::directory_iterator(dir_))
+            EXPECT_EQ(e.path().filename().string().rfind(".tarnvale-", 0), std::string::npos) << "temporary file left";
+    }
+
+    // A full standard output is a failure too.
+    const int raw = std::system(("'" TARNVALE_TOOL "' rules > /dev/full 2> '" + (dir_ / "err.txt").string() + "'").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_NE(ReadFile(dir_ / "err.txt").find("standard output: No space left on device"), std::string::npos);
 }
 
 // The README documents every option with the text of --help.

@@ -1,6 +1,8 @@
-// Land-mass definition on drawn maps, and against a literal implementation
-// (ordered square sets, a FIFO of map locations, attaching by searching every
-// land mass) on random small maps.
+// Land-mass definition on drawn maps, in both its forms (from runs of land,
+// and by scan and fill); both against a literal implementation (ordered
+// square sets, a FIFO of map locations, attaching by searching every land
+// mass) on random small maps, and with each other on random maps where the
+// numbers run out.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -21,10 +23,18 @@ struct Defined {
     std::vector<uint16_t> grid;  // row by row
 };
 
-Defined Define(TextMap& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
+using DefineForm = void (*)(LandMassTable&, LandMassGrid&, const std::vector<CitySite>&, const MapView&,
+                            const TerrainTable&);
+struct Form {
+    const char* name;
+    DefineForm define;
+};
+const Form kForms[] = {{"by runs", DefineLandMasses}, {"by scan and fill", DefineLandMassesByScanAndFill}};
+
+Defined Define(const Form& form, TextMap& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
     Defined d;
     LandMassGrid g(map.width(), map.height());
-    DefineLandMasses(d.table, g, sites, map.View(wrapX, wrapY), fixture::Terrain());
+    form.define(d.table, g, sites, map.View(wrapX, wrapY), fixture::Terrain());
     d.grid.assign(g.data(), g.data() + g.size());
     return d;
 }
@@ -71,11 +81,13 @@ TEST(DefineLandMasses, ConnectionNumberingAndWrapJoins) {
          {"...", ".,x"}, true, true,
          {"---", "---"}},
     };
-    for (const Case& c : cases) {
-        TextMap map(c.map);
-        const Defined d = Define(map, c.wrapX, c.wrapY);
-        EXPECT_EQ(Picture(d, map.width()), c.expected) << c.what;
-        for (size_t i = 0; i < d.table.size(); ++i) EXPECT_EQ(d.table[i].number, i + 2) << c.what;
+    for (const Form& form : kForms) {
+        for (const Case& c : cases) {
+            TextMap map(c.map);
+            const Defined d = Define(form, map, c.wrapX, c.wrapY);
+            EXPECT_EQ(Picture(d, map.width()), c.expected) << c.what << ", " << form.name;
+            for (size_t i = 0; i < d.table.size(); ++i) EXPECT_EQ(d.table[i].number, i + 2) << c.what;
+        }
     }
 }
 
@@ -86,21 +98,24 @@ TEST(DefineLandMasses, CitySquaresAndAttachment) {
     TextMap map({"#.,..", ".....", "E.x.#", "....#"});
     const std::vector<CitySite> sites = {Site(3, 1, 0), Site(2, 0, 1), Site(2, 2, 2), Site(0, 0, 3),
                                          Site(0, 2, 4), Site(4, 2, 5)};
-    const Defined d = Define(map, false, false, sites);
-    // Scan order: (0,0) -> a; (2,0) city on ',' -> b, through (3,1) city
-    // on '.' to (4,2) land; (0,2) city on 'E' -> c.
-    EXPECT_EQ(Picture(d, 5), (std::vector<std::string>{"a-b--", "---b-", "c---b", "----b"}));
-    ASSERT_EQ(d.table.size(), 3u);
     auto indices = [](const LandMass& m) {
         std::vector<int32_t> v;
         for (const CitySite& s : m.cities) v.push_back(s.cityIndex);
         return v;
     };
-    EXPECT_EQ(indices(d.table[0]), std::vector<int32_t>({3}));
-    EXPECT_EQ(indices(d.table[1]), std::vector<int32_t>({0, 1, 5}));  // in site order
-    EXPECT_EQ(indices(d.table[2]), std::vector<int32_t>({4}));
-    EXPECT_EQ(d.table[1].squareCount, 4);
-    EXPECT_EQ(d.table[1].cities[0].size, 10);
+    for (const Form& form : kForms) {
+        SCOPED_TRACE(form.name);
+        const Defined d = Define(form, map, false, false, sites);
+        // Scan order: (0,0) -> a; (2,0) city on ',' -> b, through (3,1) city
+        // on '.' to (4,2) land; (0,2) city on 'E' -> c.
+        EXPECT_EQ(Picture(d, 5), (std::vector<std::string>{"a-b--", "---b-", "c---b", "----b"}));
+        ASSERT_EQ(d.table.size(), 3u);
+        EXPECT_EQ(indices(d.table[0]), std::vector<int32_t>({3}));
+        EXPECT_EQ(indices(d.table[1]), std::vector<int32_t>({0, 1, 5}));  // in site order
+        EXPECT_EQ(indices(d.table[2]), std::vector<int32_t>({4}));
+        EXPECT_EQ(d.table[1].squareCount, 4);
+        EXPECT_EQ(d.table[1].cities[0].size, 10);
+    }
 }
 
 TEST(DefineLandMasses, NumbersRunOutAt0xFFFD) {
@@ -111,20 +126,24 @@ TEST(DefineLandMasses, NumbersRunOutAt0xFFFD) {
         for (int32_t x = 0; x < side; x += 2) map.Set(x, y, '#');
     }
     map.Set(1, side - 1, ',');  // a category-1 city square after the run-out
-    const Defined d = Define(map, false, false, {Site(1, side - 1, 0), Site(side - 1, side - 1, 1)});
-    ASSERT_EQ(d.table.size(), 65532u);
-    EXPECT_EQ(d.table[65531].number, 0xFFFD);
-    // The 65532nd land square is the 254th of row 2 * 254 (254 full rows of
-    // 257 come first); every square the scan reaches unvisited after it is
-    // out of numbers, sea included; the sea squares the fills met are not land.
-    const size_t lastIndex = static_cast<size_t>(2 * 254) * side + 2 * 253;
-    EXPECT_EQ(d.grid[lastIndex], 0xFFFD);
-    EXPECT_EQ(d.grid[lastIndex + 1], landmass::kNotLand);
-    EXPECT_EQ(d.grid[lastIndex + 2], landmass::kOutOfNumbers);
-    EXPECT_EQ(d.grid[lastIndex + 3], landmass::kOutOfNumbers);
-    EXPECT_EQ(d.grid[d.grid.size() - 1], landmass::kOutOfNumbers);
-    EXPECT_EQ(d.grid[static_cast<size_t>(side - 1) * side + 1], landmass::kOutOfNumbers);
-    for (const LandMass& m : d.table) EXPECT_TRUE(m.cities.empty());
+    for (const Form& form : kForms) {
+        SCOPED_TRACE(form.name);
+        const Defined d = Define(form, map, false, false, {Site(1, side - 1, 0), Site(side - 1, side - 1, 1)});
+        ASSERT_EQ(d.table.size(), 65532u);
+        EXPECT_EQ(d.table[65531].number, 0xFFFD);
+        // The 65532nd land square is the 254th of row 2 * 254 (254 full rows
+        // of 257 come first); every square the scan reaches unvisited after
+        // it is out of numbers, sea included; the sea squares the fills met
+        // are not land.
+        const size_t lastIndex = static_cast<size_t>(2 * 254) * side + 2 * 253;
+        EXPECT_EQ(d.grid[lastIndex], 0xFFFD);
+        EXPECT_EQ(d.grid[lastIndex + 1], landmass::kNotLand);
+        EXPECT_EQ(d.grid[lastIndex + 2], landmass::kOutOfNumbers);
+        EXPECT_EQ(d.grid[lastIndex + 3], landmass::kOutOfNumbers);
+        EXPECT_EQ(d.grid[d.grid.size() - 1], landmass::kOutOfNumbers);
+        EXPECT_EQ(d.grid[static_cast<size_t>(side - 1) * side + 1], landmass::kOutOfNumbers);
+        for (const LandMass& m : d.table) EXPECT_TRUE(m.cities.empty());
+    }
 }
 
 // The literal rules, with ordered square sets and a search over all land
@@ -195,14 +214,56 @@ TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
         const bool wrapX = gen() & 1, wrapY = gen() & 1;
         std::map<int32_t, LiteralMass> literal;
         const std::vector<uint16_t> want = LiteralDefine(map.View(wrapX, wrapY), fixture::Terrain(), sites, literal);
-        const Defined got = Define(map, wrapX, wrapY, sites);
-        ASSERT_EQ(got.grid, want) << "round " << round;
-        ASSERT_EQ(got.table.size(), literal.size()) << "round " << round;
-        for (const LandMass& m : got.table) {
-            const LiteralMass& l = literal.at(m.number);
-            EXPECT_EQ(static_cast<size_t>(m.squareCount), l.squares.size());
-            ASSERT_EQ(m.cities.size(), l.cities.size());
-            for (size_t i = 0; i < m.cities.size(); ++i) EXPECT_EQ(m.cities[i].cityIndex, l.cities[i].cityIndex);
+        for (const Form& form : kForms) {
+            const Defined got = Define(form, map, wrapX, wrapY, sites);
+            ASSERT_EQ(got.grid, want) << "round " << round << ", " << form.name;
+            ASSERT_EQ(got.table.size(), literal.size()) << "round " << round << ", " << form.name;
+            for (const LandMass& m : got.table) {
+                const LiteralMass& l = literal.at(m.number);
+                EXPECT_EQ(static_cast<size_t>(m.squareCount), l.squares.size());
+                ASSERT_EQ(m.cities.size(), l.cities.size());
+                for (size_t i = 0; i < m.cities.size(); ++i) EXPECT_EQ(m.cities[i].cityIndex, l.cities[i].cityIndex);
+            }
+        }
+    }
+}
+
+// Maps whose numbers run out (or just do not) inside random land: a top of
+// isolated land squares, `isolated` of them, then random rows of any
+// category with cities on every code, on every wrap (or sea alone, so that
+// the last number is just taken or just not). The fill's marks after the
+// run-out depend on which sea squares the last groups' fills reached.
+TEST(DefineLandMasses, FormsAgreeWhereTheNumbersRunOut) {
+    std::mt19937 gen(20261219);
+    const char codes[] = {'.', '.', '.', '.', ',', 'x', '#', '#', 'h', 'E'};
+    const int32_t isolatedCounts[] = {65531, 65532, 65533, 65500, 65000};
+    for (int round = 0; round < 20; ++round) {
+        const int32_t isolated = isolatedCounts[round % 5];
+        const int32_t w = 3 + static_cast<int32_t>(gen() % 700);
+        const int32_t perRow = (w - 1) / 2;  // even columns short of the last: apart across a wrapping edge
+        const int32_t topRows = 2 * ((isolated + perRow - 1) / perRow);
+        const int32_t h = topRows + 1 + static_cast<int32_t>(gen() % 40);
+        TextMap map(w, h, '.');
+        for (int32_t n = 0; n < isolated; ++n) map.Set(2 * (n % perRow), 2 * (n / perRow), '#');
+        const int32_t landShare = round % 4;  // tens of percent of the random rows' squares that draw any code
+        std::vector<CitySite> sites;
+        for (int32_t y = topRows; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                if (static_cast<int32_t>(gen() % 10) < landShare) map.Set(x, y, codes[gen() % sizeof codes]);
+                if (landShare > 0 && gen() % 50 == 0) {
+                    sites.push_back(Site(x, y, static_cast<int32_t>(sites.size())));
+                    map.Set(x, y, codes[gen() % sizeof codes]);
+                }
+            }
+        }
+        const bool wrapX = gen() & 1, wrapY = gen() & 1;
+        const Defined want = Define(kForms[1], map, wrapX, wrapY, sites);
+        const Defined got = Define(kForms[0], map, wrapX, wrapY, sites);
+        ASSERT_EQ(got.grid, want.grid) << "round " << round;
+        ASSERT_EQ(got.table.size(), want.table.size()) << "round " << round;
+        for (size_t i = 0; i < got.table.size(); ++i) {
+            ASSERT_EQ(got.table[i].squareCount, want.table[i].squareCount) << "round " << round;
+            ASSERT_EQ(got.table[i].cities.size(), want.table[i].cities.size()) << "round " << round;
         }
     }
 }

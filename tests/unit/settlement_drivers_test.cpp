@@ -13,6 +13,7 @@
 #include "terrain/MakeMap.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
+#include "settlement/SettlementSteps.h"
 #include "settlement_fixtures.h"
 #include "support/VectorRunner.h"
 
@@ -48,6 +49,17 @@ UnitsArgs Units(int32_t width, int32_t height, int32_t cityCount, int32_t player
 }
 
 ProgressEvent Text(const char* kind, const char* text) { return ProgressEvent{kind, text, 0}; }
+
+// The steps a run reported, in order, against an operation's table of steps.
+template <size_t N>
+void ExpectStepsOfTable(const std::vector<ProgressEvent>& log, const ReportedStep (&table)[N]) {
+    std::vector<std::string> reported, listed;
+    for (const ProgressEvent& e : log) {
+        if (e.kind == "step") reported.push_back(e.text);
+    }
+    for (const ReportedStep& step : table) listed.push_back(step.text);
+    EXPECT_EQ(reported, listed);
+}
 ProgressEvent Value(int32_t v) { return ProgressEvent{"value", "", v}; }
 
 // A map of land with a band of sea, 20 x 12.
@@ -122,6 +134,7 @@ TEST(MakeUnitsAndMines, ProgressAndLists) {
     // In between, one value per placement attempt, rising to 5 * 1000 / 6.
     for (size_t i = head.size(); i < log.size() - tail.size(); ++i) EXPECT_EQ(log[i].kind, "value");
     EXPECT_EQ(log[log.size() - tail.size() - 1].value, 833);
+    ExpectStepsOfTable(log, units_report::kSteps);
 
     ASSERT_EQ(lists.units.Count(), 6);
     EXPECT_EQ(lists.ctfSpawns.Count(), 3);
@@ -219,6 +232,7 @@ TEST(AssignOwnersToCities, ProgressEarlyReturnAndWriteBack) {
         Value(667),                          Text("step", "Positioning Units"),
         Text("step", "Clean Up"),            Value(1000)};
     EXPECT_EQ(RecordedProgress(), want);
+    ExpectStepsOfTable(RecordedProgress(), assign_report::kSteps);
 
     int owned = 0;
     for (size_t i = 0; i < cities.size(); ++i) {

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "vocabulary/MapLocation.h"
 #include "settlement/SpecialSquares.h"
 #include "settlement_fixtures.h"
 
@@ -52,10 +53,7 @@ TEST(KothRegion, OrderOfTheRecords) {
 Squares LiteralRegion(int32_t w, int32_t h, bool wrapX, bool wrapY, int32_t cx, int32_t cy, int32_t count) {
     Squares out;
     auto axis = [](int64_t v, int32_t size, bool wrap, bool& skip) {
-        if (v >= size || v < 0) {
-            if (!wrap) { skip = true; return int32_t{0}; }
-            v = ((v % size) + size) % size;
-        }
+        if (!WrapCoordinate(v, size, wrap)) skip = true;
         return static_cast<int32_t>(v);
     };
     for (int64_t r = 0;; ++r) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vocabulary/RandomSource.h"
+#include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
 #include "terrain/Clumps.h"
 
@@ -19,8 +20,6 @@ using testing::HostMap;
 
 // The rule as written, on a twin generator.
 void LiteralClumps(HostMap& map, bool wrapX, bool wrapY, int32_t amount, RandomSource& rng) {
-    static const int32_t kDx[8] = {0, +1, +1, +1, 0, -1, -1, -1};  // direction 0 is (0, -1), then clockwise
-    static const int32_t kDy[8] = {-1, -1, 0, +1, +1, +1, 0, -1};
     TerrainGrid grid = map.grid();
     const int32_t w = map.width(), h = map.height();
     int32_t failures = 0;
@@ -32,12 +31,8 @@ void LiteralClumps(HostMap& map, bool wrapX, bool wrapY, int32_t amount, RandomS
             grid[x][y] = 'f';
             --amount;
             wrote = true;
-            const uint32_t d = rng.Random(8);
-            const int32_t nx = x + kDx[d], ny = y + kDy[d];
-            if ((nx < 0 || nx >= w) && !wrapX) break;
-            if ((ny < 0 || ny >= h) && !wrapY) break;
-            x = (nx + w) % w;
-            y = (ny + h) % h;
+            const int32_t d = static_cast<int32_t>(rng.Random(8));
+            if (!StepSquare(x, y, DirectionDx(d), DirectionDy(d), w, h, wrapX, wrapY)) break;
         }
         if (!wrote) ++failures;
     }

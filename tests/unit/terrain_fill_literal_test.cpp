@@ -11,6 +11,7 @@
 
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
+#include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
 #include "terrain/LandMassGrowth.h"
 
@@ -18,11 +19,6 @@ namespace tarnvale {
 namespace {
 
 using testing::HostMap;
-
-int32_t Mod(int64_t v, int32_t size) {
-    const int64_t m = v % size;
-    return static_cast<int32_t>(m < 0 ? m + size : m);
-}
 
 // The rules as written, on a twin generator.
 struct Literal {
@@ -59,15 +55,15 @@ struct Literal {
                         for (int32_t b = 0; b < 5; ++b) {
                             if (remaining == 0) continue;
                             if (static_cast<int32_t>(rng.Random(100)) >= 100 - v / 4) continue;
-                            const int32_t px = Mod(int64_t{cx} + (flip ? a : b), w);
-                            const int32_t py = Mod(int64_t{cy} + (flip ? b : a), h);
+                            const int32_t px = WrappedCoordinate(int64_t{cx} + (flip ? a : b), w);
+                            const int32_t py = WrappedCoordinate(int64_t{cy} + (flip ? b : a), h);
                             if (grid[px][py] == 'C') continue;
                             grid[px][py] = 'C';
                             ++land;
                             for (int32_t dx = -2; dx <= 2; ++dx) {
                                 for (int32_t dy = -2; dy <= 2; ++dy) {
                                     if (dx == 0 && dy == 0) continue;
-                                    uint16_t& near = grid[Mod(int64_t{px} + dx, w)][Mod(int64_t{py} + dy, h)];
+                                    uint16_t& near = grid[WrappedCoordinate(int64_t{px} + dx, w)][WrappedCoordinate(int64_t{py} + dy, h)];
                                     if (near == 'C') continue;
                                     const int32_t r = static_cast<int32_t>(rng.Random(100));
                                     const bool outer = dx == -2 || dx == 2 || dy == -2 || dy == 2;
@@ -83,8 +79,8 @@ struct Literal {
                         const int32_t size = static_cast<int32_t>(rng.Random(5));
                         *c += sign * size;
                     }
-                    cx = Mod(cx, w);
-                    cy = Mod(cy, h);
+                    cx = WrappedCoordinate(cx, w);
+                    cy = WrappedCoordinate(cy, h);
                     if (remaining == 0) break;
                 }
                 if (remaining == 0) break;

@@ -2,12 +2,14 @@
 // alone, and maps only a few squares across.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"
+#include "terrain/MakeMapSteps.h"
 
 namespace tarnvale {
 namespace {
@@ -96,6 +98,75 @@ TEST(TerrainMakeMap, UnusableMapsAreLeftAlone) {
         EXPECT_TRUE(testing::RecordedProgress().empty()) << s.first << "x" << s.second;
         EXPECT_FALSE(LibraryRandom().seeded()) << s.first << "x" << s.second;
         EXPECT_EQ(resources.size(), 1u);
+    }
+}
+
+TEST(TerrainMakeMap, ReportsTheStepsOfItsTable) {
+    for (const bool resources : {true, false}) {
+        MakeMapArgs a = Middling(24, 16);
+        a.makeResources = resources;
+        std::vector<std::string> reported, listed;
+        for (const std::string& line : MakeOne(a, 3).progress) {
+            if (line.rfind("step ", 0) == 0) reported.push_back(line.substr(5));
+        }
+        for (int i = 0; i < makemap_report::StepCount(resources); ++i) listed.push_back(makemap_report::kSteps[i].text);
+        EXPECT_EQ(reported, listed) << resources;
+    }
+}
+
+TEST(TerrainMakeMap, AnswersTheSettingsItResolved) {
+    auto run = [](const MakeMapArgs& a, uint32_t seed) {
+        LibraryRandom().SeedAtFirstDraw(seed);
+        HostMap m(std::max(a.width, 1), std::max(a.height, 1), 0);
+        std::vector<ResourceRecord> resources;
+        return MakeMapOperation(m.grid(), a, nullptr, resources);
+    };
+    auto expect = [](const ResolvedSetting& s, bool drawn, int32_t value, const char* what) {
+        EXPECT_TRUE(s.resolved) << what;
+        EXPECT_EQ(s.drawn, drawn) << what;
+        EXPECT_EQ(s.value, value) << what;
+    };
+
+    // The host's values, clamped; the land share is what the water leaves.
+    MakeMapArgs given = Middling(30, 20);
+    given.waterPercent = 130;
+    given.fragmentation = -3;
+    given.elevation = 40;
+    given.temperature = 70;
+    given.wetness = 250;
+    given.resourceLevel = 20;
+    const ResolvedSettings g = run(given, 9);
+    expect(g.landPercent, false, 0, "land");
+    expect(g.fragmentation, false, 0, "fragmentation");
+    expect(g.elevation, false, 40, "elevation");
+    expect(g.temperature, false, 70, "temperature");
+    expect(g.wetness, false, 100, "wetness");
+    expect(g.resourceLevel, false, 20, "resources");
+
+    // Drawn: the land share and then the fragmentation are the first two
+    // draws of the run; the others fall between the stages' own draws.
+    MakeMapArgs drawn = given;
+    drawn.randomLand = drawn.randomFragmentation = drawn.randomElevation = 1;
+    drawn.randomTemperature = drawn.randomWetness = drawn.randomResources = 1;
+    const ResolvedSettings d = run(drawn, 9);
+    RandomSource twin;
+    twin.SeedAtFirstDraw(9);
+    expect(d.landPercent, true, static_cast<int32_t>(twin.Random(100)), "drawn land");
+    expect(d.fragmentation, true, static_cast<int32_t>(twin.Random(100)), "drawn fragmentation");
+    for (const ResolvedSetting* s : {&d.elevation, &d.temperature, &d.wetness, &d.resourceLevel}) {
+        EXPECT_TRUE(s->resolved && s->drawn);
+        EXPECT_GE(s->value, 0);
+        EXPECT_LE(s->value, 100);
+    }
+
+    // Without resources the level is never resolved; a map left alone resolves nothing.
+    given.makeResources = 0;
+    EXPECT_FALSE(run(given, 9).resourceLevel.resolved);
+    given.width = 0;
+    const ResolvedSettings alone = run(given, 9);
+    for (const ResolvedSetting* s : {&alone.landPercent, &alone.fragmentation, &alone.elevation,
+                                     &alone.temperature, &alone.wetness, &alone.resourceLevel}) {
+        EXPECT_FALSE(s->resolved);
     }
 }
 

@@ -55,12 +55,6 @@ uint32_t SeedWhere(const std::function<bool(RandomSource&)>& accept) {
     return 0;
 }
 
-// Wrapped distance along one axis.
-int32_t AxisGap(int32_t a, int32_t b, int32_t size) {
-    const int32_t d = a > b ? a - b : b - a;
-    return d < size - d ? d : size - d;
-}
-
 TEST(TerrainFilling, BlockOrientationAndWrapAcrossEdges) {
     // Fragmentation 0 places every block square it tries, so a land mass of 5
     // squares is the first row (flip 0) or column (flip nonzero) of its first
@@ -87,7 +81,7 @@ TEST(TerrainFilling, BlockOrientationAndWrapAcrossEdges) {
                 int32_t gap = 99;  // king distance to the line, wrapping both ways
                 for (int32_t i = 0; i < 5; ++i) {
                     const int32_t lx = (cx + (c.byColumn ? 0 : i)) % w, ly = (cy + (c.byColumn ? i : 0)) % h;
-                    gap = std::min(gap, std::max(AxisGap(x, lx, w), AxisGap(y, ly, h)));
+                    gap = std::min(gap, SquareDistance(x, y, lx, ly, true, true, w, h));
                 }
                 const TerrainCode got = m.At(x, y);
                 if (inLine) {
@@ -331,28 +325,6 @@ TEST(TerrainClumps, AmountsAndTheFailureBound) {
     EXPECT_EQ(CountOf(m, code::kClump), 10);
     GrowClumps(View(m, false, true), 100);
     EXPECT_EQ(CountOf(m, code::kClump), 36);
-}
-
-TEST(TerrainStepping, MatchesStepLocation) {
-    // The walks' 32-bit step against the 16-bit map-location step, on every
-    // square of a small map, every direction and every wrapping.
-    const int32_t w = 5, h = 4;
-    for (int wrap = 0; wrap < 4; ++wrap) {
-        const bool wrapX = wrap & 1, wrapY = wrap & 2;
-        for (int32_t x = 0; x < w; ++x) {
-            for (int32_t y = 0; y < h; ++y) {
-                for (int32_t d = 0; d < kDirectionCount; ++d) {
-                    MapLocation l{static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
-                    int32_t sx = x, sy = y;
-                    const bool a = StepLocation(l, DirectionDx(d), DirectionDy(d), w, h, wrapX, wrapY);
-                    const bool b = StepWalk(sx, sy, DirectionDx(d), DirectionDy(d), w, h, wrapX, wrapY);
-                    EXPECT_EQ(a, b);
-                    EXPECT_EQ(l.x, sx);
-                    EXPECT_EQ(l.y, sy);
-                }
-            }
-        }
-    }
 }
 
 TEST(TerrainBorder, EdgesThatDoNotWrap) {

@@ -60,9 +60,11 @@ public:
         const std::vector<PlayerSpec> players =
             ResolvePlayers(a.players, world.players.empty() && !world.settle ? nullptr : &world.players);
         const Rules rules = ChooseRules(a.out, &world);
-        if (a.out.json.empty()) a.out.json = file;
-        const int scale = a.out.scale > 0 ? a.out.scale : DefaultScale(world.width, world.height);
-        CheckOutputs(a.out, world.width, world.height, scale);
+        if (!a.out.jsonGiven) {
+            a.out.json = file;
+            a.out.jsonGiven = true;
+        }
+        RunOutputs outputs(a.out, world.width, world.height, rules);
         std::string note;
         if (a.seed.empty()) {
             settings.seed = PickSeed();
@@ -73,9 +75,11 @@ public:
             settings.seed = static_cast<uint32_t>(std::stoull(a.seed));
         }
         ProgressBar bar;
-        RunObserver observer(!a.out.quiet && IsTerminal(STDERR_FILENO) ? &bar : nullptr, !a.out.stages.empty());
+        ProgressBar* shown = !a.out.quiet && IsTerminal(STDERR_FILENO) ? &bar : nullptr;
+        outputs.ShowOn(shown);
+        RunObserver observer(shown, outputs.Shots());
         Assign(world, settings, players, rules, observer);
-        WriteOutputs(world, rules, a.out, scale, &observer.shots(), note);
+        outputs.Finish(world, note);
         return 0;
     }
 

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/cli/Commands.h"
+#include "tools/world/SafeText.h"
 #include "tools/world/ToolError.h"
 
 namespace tarnvale::tool {
@@ -93,6 +94,10 @@ int RunTool(int argc, char** argv) {
     } catch (const InputError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "tarnvale: %s\n", e.what());
+        return kExitBadInput;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tarnvale: %s\n", TerminalSafe(e.what()).c_str());
         return kExitBadInput;
     }
     return 0;

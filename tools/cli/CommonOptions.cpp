@@ -4,6 +4,7 @@
 #include <random>
 
 #include "tools/cli/FileAccess.h"
+#include "tools/world/SafeText.h"
 #include "tools/world/ToolError.h"
 
 namespace tarnvale::tool {
@@ -48,22 +49,29 @@ std::string SettingText(const Setting& s) { return s.random ? "random" : std::to
 void AddRulesOption(CLI::App* cmd, OutputOptions& o, const std::string& extra) {
     cmd->add_option("--rules", o.rules,
                     "JSON file with the game's terrain and unit types (see 'tarnvale rules'); "
-                    "default: " + extra)
-        ->type_name("FILE");
+                    "- for standard input; default: " + extra)
+        ->type_name("FILE")
+        ->each([&o](const std::string&) { o.rulesGiven = true; });
 }
 
 void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool stages, const std::string& jsonHelp) {
     o.textByDefault = textByDefault;
     cmd->add_option("--png", o.png, "write a picture of the world: terrain colours, cities in their owner's colour "
                                     "(first cities framed in white, marked cities dotted), spawn squares and the "
-                                    "king-of-the-hill region outlined, a legend")
-        ->type_name("FILE");
-    if (!jsonHelp.empty()) cmd->add_option("--json", o.json, jsonHelp)->type_name("FILE");
+                                    "king-of-the-hill region outlined, a legend; - for standard output")
+        ->type_name("FILE")
+        ->each([&o](const std::string&) { o.pngGiven = true; });
+    if (!jsonHelp.empty())
+        cmd->add_option("--json", o.json, jsonHelp + "; - for standard output")
+            ->type_name("FILE")
+            ->each([&o](const std::string&) { o.jsonGiven = true; });
     if (stages)
         cmd->add_option("--stages", o.stages,
-                        "write one picture per progress step, taken when the step is reported, and "
-                        "contact-sheet.png with all of them, into this folder (made if missing)")
-            ->type_name("DIR");
+                        "write one picture for each progress step, showing the map as the step left it, and "
+                        "contact-sheet.png with all of them, into this folder (made if missing; pictures of an "
+                        "earlier run there are replaced)")
+            ->type_name("DIR")
+            ->each([&o](const std::string&) { o.stagesGiven = true; });
     const std::string when = textByDefault ? " (default: printed)" : " (default: not printed)";
     cmd->add_flag("--preview", o.previewOn, "print a text preview of the map" + when);
     cmd->add_flag("--no-preview", o.previewOff, "do not print the preview")->excludes("--preview");
@@ -172,7 +180,7 @@ uint32_t PickSeed() {
 }
 
 Rules ChooseRules(const OutputOptions& o, const World* world) {
-    if (!o.rules.empty()) return RulesFromJsonText(ReadWholeFile(o.rules, "--rules"), "--rules " + o.rules);
+    if (o.rulesGiven) return RulesFromJsonText(ReadWholeFile(o.rules, "--rules"), "--rules " + TerminalSafe(o.rules));
     if (world && world->rules) return *world->rules;
     return BuiltInRules();
 }

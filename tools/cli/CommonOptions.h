@@ -24,6 +24,7 @@ struct OutputOptions {
     std::string png;          // --png FILE
     std::string json;         // --json FILE
     std::string stages;       // --stages DIR
+    bool pngGiven = false, jsonGiven = false, stagesGiven = false;  // even when given as ""
     bool textByDefault = true;  // preview and report printed unless turned off
     bool previewOn = false;   // --preview
     bool previewOff = false;  // --no-preview
@@ -35,11 +36,17 @@ struct OutputOptions {
     int previewWidth = 100;   // --preview-width: columns of the text preview
     bool quiet = false;       // --quiet
     std::string rules;        // --rules FILE
+    bool rulesGiven = false;
 
     // The report as JSON on standard output (and nothing else there).
     bool ReportJson() const { return report == "json" && !reportOff; }
-    bool ReportShown() const { return !reportOff && (!report.empty() || textByDefault); }
-    bool PreviewShown() const { return !previewOff && (previewOn || (textByDefault && !ReportJson())); }
+    // A file written to standard output ("-") leaves no room there for the
+    // text that is printed by default.
+    bool StdoutTaken() const { return png == "-" || json == "-"; }
+    bool ReportShown() const { return !reportOff && (!report.empty() || (textByDefault && !StdoutTaken())); }
+    bool PreviewShown() const {
+        return !previewOff && (previewOn || (textByDefault && !ReportJson() && !StdoutTaken()));
+    }
 };
 
 void AddRulesOption(CLI::App* cmd, OutputOptions& o, const std::string& extra);

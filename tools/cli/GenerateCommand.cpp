@@ -122,8 +122,7 @@ public:
     int Run() override {
         GenerateRequest q = RequestFrom(g);
         const Rules rules = ChooseRules(g.out, nullptr);
-        const int scale = g.out.scale > 0 ? g.out.scale : DefaultScale(g.width, g.height);
-        CheckOutputs(g.out, g.width, g.height, scale);
+        RunOutputs outputs(g.out, g.width, g.height, rules);
 
         std::string note;
         if (g.seed.empty()) {
@@ -133,9 +132,11 @@ public:
                        " to make this world again)";
         }
         ProgressBar bar;
-        RunObserver observer(!g.out.quiet && IsTerminal(STDERR_FILENO) ? &bar : nullptr, !g.out.stages.empty());
+        ProgressBar* shown = !g.out.quiet && IsTerminal(STDERR_FILENO) ? &bar : nullptr;
+        outputs.ShowOn(shown);
+        RunObserver observer(shown, outputs.Shots());
         const World world = Generate(q, rules, observer);
-        WriteOutputs(world, rules, g.out, scale, &observer.shots(), note);
+        outputs.Finish(world, note);
         return 0;
     }
 

@@ -25,13 +25,12 @@ public:
     }
 
     int Run() override {
-        if (r.out.png.empty() && !r.out.PreviewShown() && !r.out.ReportShown())
+        if (!r.out.pngGiven && !r.out.PreviewShown() && !r.out.ReportShown())
             throw InputError("render: nothing to do; give --png FILE, --preview or --report");
         const World world = WorldFromJsonText(ReadWholeFile(r.world, "WORLD"), r.world);
         const Rules rules = ChooseRules(r.out, &world);
-        const int scale = r.out.scale > 0 ? r.out.scale : DefaultScale(world.width, world.height);
-        CheckOutputs(r.out, world.width, world.height, scale);
-        WriteOutputs(world, rules, r.out, scale, nullptr, "");
+        RunOutputs outputs(r.out, world.width, world.height, rules);
+        outputs.Finish(world, "");
         return 0;
     }
 

@@ -1,8 +1,7 @@
 // `tarnvale rules`: prints the built-in rules as JSON, a starting point for a
 // game's own rules file.
-#include <cstdio>
-
 #include "tools/cli/Commands.h"
+#include "tools/cli/FileAccess.h"
 #include "tools/world/GameRules.h"
 
 namespace tarnvale::tool {
@@ -15,7 +14,7 @@ public:
         app_ = app.add_subcommand("rules", "print the built-in rules as JSON: a starting point for --rules");
     }
     int Run() override {
-        std::fputs(BuiltInRulesText(), stdout);
+        WriteStdout(BuiltInRulesText());
         return 0;
     }
 };

@@ -128,4 +128,9 @@ bool IsTerminal(int fd) {
     return !(term && std::string(term) == "dumb");
 }
 
+bool NoColour() {
+    const char* value = std::getenv("NO_COLOR");
+    return value && *value;
+}
+
 }  // namespace tarnvale::tool

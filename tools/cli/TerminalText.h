@@ -17,5 +17,7 @@ std::string Preview(const World& world, const Rules& rules, bool colour, int max
 
 // Whether `fd` is a terminal that takes escape sequences (TERM is not "dumb").
 bool IsTerminal(int fd);
+// Whether NO_COLOR asks for no colour (set and not empty).
+bool NoColour();
 
 }  // namespace tarnvale::tool

@@ -31,7 +31,7 @@ bool ReportsThousandths(const std::string& step) {
 
 }  // namespace
 
-RunObserver::RunObserver(ProgressView* view, bool takeShots) : view_(view), takeShots_(takeShots) {
+RunObserver::RunObserver(ProgressView* view, ShotSink sink) : view_(view), sink_(std::move(sink)) {
     gObserver = this;
 }
 
@@ -49,6 +49,12 @@ void RunObserver::BeginOperation(int expectedSteps) {
     stage_.clear();
     step_.clear();
     value_ = 0;
+}
+
+void RunObserver::EndRun() {
+    if (sink_ && capture_ && !doneLabel_.empty()) sink_(doneLabel_, capture_());
+    doneLabel_.clear();
+    Finish();
 }
 
 void RunObserver::Finish() {
@@ -75,9 +81,9 @@ void RunObserver::OnStep(const char* text) {
     ++stepsSeen_;
     value_ = 0;
     wordsAtStep_.emplace(step_, static_cast<int64_t>(LibraryRandom().wordsDrawn()));
-    if (takeShots_ && capture_) {
-        std::string label = !step_.empty() ? step_ : !stage_.empty() ? stage_ : title_;
-        shots_.push_back(StageShot{label, capture_()});
+    if (sink_ && capture_) {
+        if (!doneLabel_.empty()) sink_(doneLabel_, capture_());
+        doneLabel_ = !step_.empty() ? step_ : !stage_.empty() ? stage_ : title_;
     }
     Draw(true);
 }

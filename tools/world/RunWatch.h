@@ -7,8 +7,10 @@
 //    stage and step, and the share of the operation done by steps;
 //  - notes how many random words had been drawn when each step began, which
 //    tells afterwards what the library drew for a random setting;
-//  - takes a picture's worth of state at every step (--stages), through a
-//    capture function that the engine sets for the run.
+//  - hands the world as each step left it to a shot sink (--stages): when a
+//    step is reported, the step before it is done, so the map then shows
+//    that step's result; the last step's result is taken at the end of the
+//    run. The world is captured through a function that the engine sets.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +24,10 @@
 
 namespace tarnvale::tool {
 
-// The world as it stood when a step was reported.
-struct StageShot {
-    std::string label;  // the step's text, else the stage's, else the operation's title
-    World world;        // map and the result lists as far as the host could see them
-};
+// Receives the world as a step left it: `label` names that step (its text,
+// else its stage's, else the operation's title); the world holds the map and
+// the result lists as far as the host could see them.
+using ShotSink = std::function<void(const std::string& label, const World& world)>;
 
 // What a front end shows of a run: a progress bar, a status line.
 class ProgressView {
@@ -43,7 +44,7 @@ public:
 class RunObserver {
 public:
     // `view` may be null (nothing shown); it must outlive the observer.
-    RunObserver(ProgressView* view, bool takeShots);
+    RunObserver(ProgressView* view, ShotSink sink);
     ~RunObserver();
 
     // The table to pass to the library; valid while this observer lives.
@@ -52,13 +53,15 @@ public:
     // Starts an operation expected to report `expectedSteps` steps.
     void BeginOperation(int expectedSteps);
     void SetCapture(std::function<World()> capture) { capture_ = std::move(capture); }
+    // The run is done: the last step's result goes to the sink, and the
+    // progress comes off the view.
+    void EndRun();
     // Takes the progress off the view.
     void Finish();
 
     // Words drawn from the random source when `step` was first reported in
     // this run, or -1 when it was not reported.
     int64_t WordsAtStep(const std::string& step) const;
-    std::vector<StageShot>& shots() { return shots_; }
 
     void OnTitle(const char* text);
     void OnStage(const char* text);
@@ -69,9 +72,9 @@ private:
     void Draw(bool force);
 
     ProgressView* view_;
-    bool takeShots_;
+    ShotSink sink_;
     std::function<World()> capture_;
-    std::vector<StageShot> shots_;
+    std::string doneLabel_;  // the step whose result the map shows next
     std::map<std::string, int64_t> wordsAtStep_;
 
     std::string title_, stage_, step_;

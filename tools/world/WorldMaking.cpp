@@ -89,8 +89,8 @@ World Generate(const GenerateRequest& q, const Rules& rules, RunObserver& observ
                                static_cast<int32_t>(players.size()), players.data(), 0, Flag(s.flagFirstCities),
                                Flag(s.markCities), s.markCount, Flag(s.makeCtfSpawns), s.ctfSpawnCount,
                                Flag(s.makeKothRegion), s.kothSquareCount, observer.Reporter());
+    observer.EndRun();
     observer.SetCapture(nullptr);
-    observer.Finish();
 
     map.ToRows(world.codes);
     const ResultLists& lists = builder->lists();
@@ -146,8 +146,8 @@ void Assign(World& world, const AssignSettings& settings, const std::vector<Play
                                   static_cast<int32_t>(cities.size()), Flag(settings.clusterCities), cities.data(),
                                   Flag(settings.flagFirstCities), static_cast<int32_t>(players.size()),
                                   players.data(), observer.Reporter());
+    observer.EndRun();
     observer.SetCapture(nullptr);
-    observer.Finish();
 
     for (size_t i = 0; i < cities.size(); ++i) {
         UnitRecord& u = world.units[i];

@@ -247,34 +247,67 @@ Image DrawWorld(const World& w, const Rules& rules, int s, const std::string& ca
     return img;
 }
 
-Image DrawContactSheet(const std::vector<StageShot>& shots, const Rules& rules) {
-    if (shots.empty()) return Image(1, 1, kBackground);
-    const World& last = shots.back().world;
-    const int s = std::max(1, 320 / std::max(last.width, last.height * 8 / 5));
-    std::vector<Image> thumbs;
-    for (size_t i = 0; i < shots.size(); ++i) {
-        const World& w = shots[i].world;
-        const std::string caption = std::to_string(i + 1) + " " + shots[i].label;
-        Image thumb(std::max(w.width * s, TextWidth(caption, 1)), w.height * s + kGlyphHeight + 4, kBackground);
-        thumb.Text(0, 0, caption, 1, kTextColour);
-        DrawMap(thumb, w, rules, s, 0, kGlyphHeight + 4);
-        thumbs.push_back(std::move(thumb));
+uint64_t WorldDigest(const World& w) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&](uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    };
+    mix(static_cast<uint64_t>(w.width));
+    mix(static_cast<uint64_t>(w.height));
+    for (uint16_t c : w.codes) mix(c);
+    for (const UnitRecord& u : w.units) {
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(u.x)) << 32 | static_cast<uint32_t>(u.y));
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(u.owner)) << 16 | u.isFirstCity << 8 | u.marked);
     }
+    for (const ResourceRecord& r : w.resources) mix(static_cast<uint64_t>(static_cast<uint32_t>(r.x)) << 32 | static_cast<uint32_t>(r.y));
+    for (const SquareRecord& q : w.ctfSpawns) mix(static_cast<uint64_t>(q.x) << 32 | q.y | 1ull << 63);
+    for (const SquareRecord& q : w.kothRegion) mix(static_cast<uint64_t>(q.x) << 32 | q.y | 1ull << 62);
+    return h;
+}
+
+void ContactSheet::Add(const std::string& label, const World& w, const Rules& rules) {
+    ++steps_;
+    if (frames_.empty()) {
+        bool shows = !w.units.empty();
+        for (size_t i = 0; i < w.codes.size() && !shows; ++i) shows = rules.IsLand(w.codes[i]);
+        if (!shows) {
+            ++skipped_;
+            return;
+        }
+    }
+    const uint64_t digest = WorldDigest(w);
+    if (!frames_.empty() && frames_.back().digest == digest) {
+        frames_.back().caption += ", " + label;
+        return;
+    }
+    const int s = std::max(1, 320 / std::max(w.width, w.height * 8 / 5));
+    Frame f{"after " + label, digest, Image(w.width * s, w.height * s, kBackground)};
+    DrawMap(f.thumb, w, rules, s, 0, 0);
+    frames_.push_back(std::move(f));
+}
+
+Image ContactSheet::Draw(const World& last, const Rules& rules) const {
+    if (frames_.empty()) return Image(1, 1, kBackground);
     int cellW = 0, cellH = 0;
-    for (const Image& t : thumbs) {
-        cellW = std::max(cellW, t.width);
-        cellH = std::max(cellH, t.height);
+    for (const Frame& f : frames_) {
+        cellW = std::max({cellW, f.thumb.width, TextWidth(f.caption, 1)});
+        cellH = std::max(cellH, f.thumb.height + kGlyphHeight + 4);
     }
-    const int columns = std::min<int>(4, static_cast<int>(thumbs.size()));
-    const int rows = (static_cast<int>(thumbs.size()) + columns - 1) / columns;
+    const int columns = std::min<int>(4, static_cast<int>(frames_.size()));
+    const int rows = (static_cast<int>(frames_.size()) + columns - 1) / columns;
     const int width = kMargin + columns * (cellW + kMargin);
     const std::vector<LegendEntry> entries = LegendEntries(last, rules);
     const LegendLayout layout = LayoutLegend(entries, width - 2 * kMargin, 1);
     const int legendTop = kMargin + rows * (cellH + kMargin);
     Image sheet(width, legendTop + layout.Height() + kMargin, kBackground);
-    for (size_t i = 0; i < thumbs.size(); ++i) {
+    for (size_t i = 0; i < frames_.size(); ++i) {
         const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-        sheet.Paste(thumbs[i], kMargin + col * (cellW + kMargin), kMargin + row * (cellH + kMargin));
+        const int x = kMargin + col * (cellW + kMargin), y = kMargin + row * (cellH + kMargin);
+        sheet.Text(x, y, frames_[i].caption, 1, kTextColour);
+        sheet.Paste(frames_[i].thumb, x, y + kGlyphHeight + 4);
     }
     DrawLegend(sheet, entries, layout, kMargin, legendTop);
     return sheet;

@@ -28,6 +28,7 @@ struct Image {
     int height = 0;
     std::vector<uint8_t> rgb;  // 3 bytes per pixel, row by row
 
+    Image() = default;
     Image(int w, int h, Rgb fill);
     void Set(int x, int y, Rgb c);
     Rgb Get(int x, int y) const;
@@ -48,8 +49,31 @@ Image DrawWorld(const World& world, const Rules& rules, int scale, const std::st
 int MapLeft();
 int MapTop(const std::string& caption, int scale);
 
-// The stage pictures side by side with their captions, and one legend.
-Image DrawContactSheet(const std::vector<StageShot>& shots, const Rules& rules);
+// The stage pictures side by side, each captioned with what it shows, and
+// one legend. The sheet starts at the first frame with land or cities on it,
+// and a frame identical to the one before it joins that one's caption
+// instead of being drawn again. Only small frames are kept, so frames may be
+// added while a run is going on.
+class ContactSheet {
+public:
+    void Add(const std::string& label, const World& world, const Rules& rules);
+    bool empty() const { return frames_.empty(); }
+    // The sheet, with the legend of `last` (the finished world).
+    Image Draw(const World& last, const Rules& rules) const;
+
+private:
+    struct Frame {
+        std::string caption;
+        uint64_t digest;
+        Image thumb;
+    };
+    std::vector<Frame> frames_;
+    int32_t skipped_ = 0;  // steps before the first frame drawn
+    int32_t steps_ = 0;
+};
+
+// A digest of everything a picture of `world` shows.
+uint64_t WorldDigest(const World& world);
 
 // PNG file bytes of `image` (8-bit RGB, no time or text chunks, so the same
 // image always gives the same bytes). In PictureFile.cpp, the one user of

@@ -1,0 +1,21 @@
+// Land-mass definition from runs of land: the numbering of the scan-and-fill
+// (DefineLandMasses.cpp) computed from a bitmap of the land, row by row.
+#pragma once
+
+#include <vector>
+
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/TerrainGrid.h"
+#include "ownership/LandMass.h"
+#include "vocabulary/CityRecords.h"
+
+namespace tarnvale {
+
+// Phases 1 and 2 of the definition: adds every land mass to `landMasses` with
+// its square count and writes every square's final entry into `landMassGrid`
+// (all kUnvisited on entry), exactly as the scan and its fills leave them,
+// also where the numbers run out. Attaches no city.
+void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
+                            const MapView& map, const TerrainTable& terrain);
+
+}  // namespace tarnvale
