@@ -98,7 +98,7 @@ HostMap& CachedMap(const MakeMapArgs& args, uint32_t seed) {
         slot = std::make_unique<HostMap>(args.width, args.height);
         std::vector<ResourceRecord> resources;
         LibraryRandom().SeedAtFirstDraw(seed);
-        MakeMapOperation(slot->grid(), args, nullptr, resources);
+        MakeMapOperation(NativeContext(LibraryRandom(), nullptr), slot->grid(), args, resources);
     }
     return *slot;
 }

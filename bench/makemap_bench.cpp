@@ -33,7 +33,7 @@ void MakeMap(benchmark::State& state) {
     options.squares = map.squares();
     RunMeasured(
         state, kSeed, [&] { resources = std::vector<ResourceRecord>(); },
-        [&] { MakeMapOperation(map.grid(), args, QuietProgress(), resources); }, options);
+        [&] { MakeMapOperation(NativeContext(LibraryRandom(), QuietProgress()), map.grid(), args, resources); }, options);
     state.counters["squares"] = static_cast<double>(map.squares());
 }
 

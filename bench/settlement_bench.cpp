@@ -79,8 +79,7 @@ void MakeUnitsAndMines(benchmark::State& state) {
     const double seconds = RunMeasured(
         state, kSeed, [&] { lists = std::make_unique<ResultLists>(); },
         [&] {
-            MakeUnitsAndMinesOperation(map.grid(), args, BenchCityTypes(), BenchTerrain(), players.data(),
-                                       QuietProgress(), SettlementListsOf(*lists));
+            MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), args, players.data(), SettlementListsOf(*lists));
         },
         options);
     state.counters["placed"] = static_cast<double>(lists->units.Count());
@@ -104,8 +103,7 @@ const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
         ResultLists lists;
         const std::vector<PlayerRecord> players = Players(cities);
         LibraryRandom().SeedAtFirstDraw(kSeed);
-        MakeUnitsAndMinesOperation(map.grid(), UnitsArgsFor(map, cities, kSpread), BenchCityTypes(),
-                                   BenchTerrain(), players.data(), nullptr, SettlementListsOf(lists));
+        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), UnitsArgsFor(map, cities, kSpread), players.data(), SettlementListsOf(lists));
         for (const UnitRecord& u : lists.units.records()) {
             CityRecord c{};
             c.hostId = 1000 + static_cast<int32_t>(out.size());
@@ -143,8 +141,7 @@ void AssignOwnersToCities(benchmark::State& state) {
     const double seconds = RunMeasured(
         state, kSeed, [&] { host = pristine; },
         [&] {
-            AssignOwnersToCitiesOperation(map.grid(), args, host.data(), BenchTerrain(), players.data(),
-                                          QuietProgress());
+            AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules({}, BenchTerrain())), map.grid(), args, host.data(), players.data());
         },
         options);
     state.counters["us_per_city"] = seconds * 1e6 / static_cast<double>(pristine.size());

@@ -3,11 +3,39 @@
 #include <new>
 
 #include "boundary/DatabaseReferences.h"
+#include "grid/OperationContext.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "terrain/MakeMap.h"
 
 namespace tarnvale {
+
+namespace {
+
+// The library-wide databases, read through the installed reader each time a
+// rule asks: a SetDatabases made from a report counts from there on.
+class LibraryRules : public CurrentRules {
+public:
+    std::vector<CityType> CityTypes() const override {
+        return CurrentDatabaseReader().ReadCityTypes(LibraryDatabases().unitDatabase);
+    }
+    TerrainTable Terrain() const override {
+        return CurrentDatabaseReader().ReadTerrain(LibraryDatabases().terrainDatabase);
+    }
+};
+
+const LibraryRules kLibraryRules;
+
+// The context of one make operation of the loaded library: its one random
+// source, the host's table, its current databases, and the forms for this
+// processor, chosen now.
+class LibraryContext : public OperationContext {
+public:
+    explicit LibraryContext(const ProgressReporter* progress)
+        : OperationContext(LibraryRandom(), progress, kLibraryRules, ChooseForms()) {}
+};
+
+}  // namespace
 
 int32_t BasicWBInterface::SetDatabases(const void* unitDatabase, const void* terrainDatabase) {
     CurrentDatabases& current = LibraryDatabases();
@@ -50,7 +78,7 @@ void WorldBuild::MakeMap(TerrainGrid grid, int32_t width, int32_t height, uint32
 }
 
 ResolvedSettings WorldBuild::MakeMap(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* progress) {
-    return MakeMapOperation(grid, args, progress, lists_.resources.mutableRecords());
+    return MakeMapOperation(LibraryContext(progress), grid, args, lists_.resources.mutableRecords());
 }
 
 void WorldBuild::MakeUnitsAndMines(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX,
@@ -78,11 +106,7 @@ void WorldBuild::MakeUnitsAndMines(TerrainGrid grid, int32_t width, int32_t heig
     a.ctfSpawnCount = ctfSpawnCount;
     a.makeKothRegion = makeKothRegion;
     a.kothSquareCount = kothSquareCount;
-    const CurrentDatabases& db = LibraryDatabases();
-    const DatabaseReader& reader = CurrentDatabaseReader();
-    const std::vector<CityType> cityTypes = reader.ReadCityTypes(db.unitDatabase);
-    const TerrainTable terrain = reader.ReadTerrain(db.terrainDatabase);
-    MakeUnitsAndMinesOperation(grid, a, cityTypes, terrain, players, progress, SettlementListsOf(lists_));
+    MakeUnitsAndMinesOperation(LibraryContext(progress), grid, a, players, SettlementListsOf(lists_));
 }
 
 void WorldBuild::AssignOwnersToCities(TerrainGrid grid, int32_t width, int32_t height, uint32_t wrapY,
@@ -98,8 +122,7 @@ void WorldBuild::AssignOwnersToCities(TerrainGrid grid, int32_t width, int32_t h
     a.clusterCities = clusterCities;
     a.flagFirstCities = flagFirstCities;
     a.playerCount = playerCount;
-    const TerrainTable terrain = CurrentDatabaseReader().ReadTerrain(LibraryDatabases().terrainDatabase);
-    AssignOwnersToCitiesOperation(grid, a, hostCities, terrain, players, progress);
+    AssignOwnersToCitiesOperation(LibraryContext(progress), grid, a, hostCities, players);
 }
 
 namespace {

@@ -33,7 +33,10 @@ tarnvale_layer(tarnvale_vocabulary SOURCES
   ${TARNVALE_LAYER_ROOT}/vocabulary/CoreDatabases.cpp
   ${TARNVALE_LAYER_ROOT}/vocabulary/MapLocation.cpp
   ${TARNVALE_LAYER_ROOT}/vocabulary/Processor.cpp
-  ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSource.cpp)
+  ${TARNVALE_LAYER_ROOT}/vocabulary/ProcessorForms.cpp
+  ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSource.cpp
+  ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSourceAvx2.cpp
+  ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSourceSse2.cpp)
 
 # Header-only so far: an interface library that carries the layer's place.
 add_library(tarnvale_grid INTERFACE)
@@ -83,3 +86,4 @@ if(TARNVALE_BUILD_TESTS)
   add_test(NAME LayerCheck.NoIncludeGoesUp
            COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endif()
+include(cmake/FastForms.cmake)

@@ -22,18 +22,19 @@ void AnnounceStep(const Progress& progress, bool withStage, int32_t value, const
 
 }  // namespace
 
-void RunOwnerEngine(const MapView& map, const std::vector<CitySite>& sites, const TerrainTable& terrain,
-                    const PlayerRecord* players, const OwnerEngineArgs& args, const Progress& progress,
-                    UnitRecord* records) {
+void RunOwnerEngine(const OperationContext& context, const MapView& map, const std::vector<CitySite>& sites,
+                    const PlayerRecord* players, const OwnerEngineArgs& args, UnitRecord* records) {
+    const Progress& progress = context.progress();
+    RandomSource& rng = context.random();
     LandMassTable landMasses;
     LandMassGrid landMassGrid(map.width, map.height);
 
     AnnounceStep(progress, true, 0, owner_report::kDefining);
-    DefineLandMasses(landMasses, landMassGrid, sites, map, terrain);
+    DefineLandMasses(landMasses, landMassGrid, sites, map, context.rules().Terrain());
 
     AnnounceStep(progress, args.stageAtEveryStep, 333, owner_report::kRefining);
     std::vector<const LandMass*> chosen;
-    RefineLandMasses(chosen, landMasses, args.playerCount, players, map.width, map.height, map.wrapX, map.wrapY);
+    RefineLandMasses(rng, chosen, landMasses, args.playerCount, players, map.width, map.height, map.wrapX, map.wrapY);
 
     AnnounceStep(progress, args.stageAtEveryStep, 667, owner_report::kPositioning);
     PositionArgs position;
@@ -47,7 +48,7 @@ void RunOwnerEngine(const MapView& map, const std::vector<CitySite>& sites, cons
     position.height = map.height;
     position.wrapX = map.wrapX;
     position.wrapY = map.wrapY;
-    PositionUnits(chosen, position, players, records);
+    PositionUnits(rng, chosen, position, players, records);
 }
 
 }  // namespace tarnvale

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vocabulary/CoreDatabases.h"
-#include "vocabulary/ProgressReport.h"
+#include "grid/OperationContext.h"
 #include "vocabulary/TerrainGrid.h"
 #include "vocabulary/PlayerRecord.h"
 #include "vocabulary/CityRecords.h"
@@ -38,10 +37,11 @@ struct OwnerEngineArgs {
 // Reports stage "Assigning Owners", value 0, step "Defining Land Masses",
 // defines the land masses of `sites` on `map`; value 333, step "Refining
 // Land Masses", refines them; value 667, step "Positioning Units", hands out
-// `records` (stage restated before each value when asked). The land masses
-// and their grid live only for this call.
-void RunOwnerEngine(const MapView& map, const std::vector<CitySite>& sites, const TerrainTable& terrain,
-                    const PlayerRecord* players, const OwnerEngineArgs& args, const Progress& progress,
-                    UnitRecord* records);
+// `records` (stage restated before each value when asked). Draws from and
+// reports to what `context` holds; the terrain is classified by its rules as
+// they stand after the first report. The land masses and their grid live only
+// for this call.
+void RunOwnerEngine(const OperationContext& context, const MapView& map, const std::vector<CitySite>& sites,
+                    const PlayerRecord* players, const OwnerEngineArgs& args, UnitRecord* records);
 
 }  // namespace tarnvale

@@ -41,9 +41,9 @@ void MakeFirstCity(UnitRecord& r, int32_t p, bool flagFirstCities, bool keepSize
     r.entryId = kNoEntry;
 }
 
-uint32_t Draw(int64_t n) { return Random(static_cast<uint32_t>(n)); }
+uint32_t Draw(RandomSource& rng, int64_t n) { return rng.Random(static_cast<uint32_t>(n)); }
 
-void HandOutByLandMass(std::vector<const LandMass*>& chosen, const PositionArgs& a, const PlayerRecord* players,
+void HandOutByLandMass(RandomSource& rng, std::vector<const LandMass*>& chosen, const PositionArgs& a, const PlayerRecord* players,
                        UnitRecord* records, bool flagFirstCities) {
     std::vector<int32_t> positions(chosen.size());
     for (size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<int32_t>(i);
@@ -53,7 +53,7 @@ void HandOutByLandMass(std::vector<const LandMass*>& chosen, const PositionArgs&
     for (int32_t p = 0; p < a.playerCount; ++p) {
         if (!TakesPart(players[p])) continue;
         if (remaining.empty()) break;  // more players than land masses: not reached after refinement
-        const size_t at = static_cast<size_t>(remaining.TakeAt(Draw(remaining.size())));
+        const size_t at = static_cast<size_t>(remaining.TakeAt(Draw(rng, remaining.size())));
         drawn[at] = 1;
         const LandMass& mass = *chosen[at];
         const int32_t quota = players[p].cityQuota;
@@ -65,7 +65,7 @@ void HandOutByLandMass(std::vector<const LandMass*>& chosen, const PositionArgs&
             for (size_t i = 0; i < cities.size(); ++i) indices[i] = cities[i].cityIndex;
             PickList work(std::move(indices));
             for (int32_t k = 0; k < quota && !work.empty(); ++k) {
-                UnitRecord& r = records[work.TakeAt(Draw(work.size()))];
+                UnitRecord& r = records[work.TakeAt(Draw(rng, work.size()))];
                 if (k == 0) MakeFirstCity(r, p, flagFirstCities, false);
                 else r.owner = p;
             }
@@ -75,7 +75,7 @@ void HandOutByLandMass(std::vector<const LandMass*>& chosen, const PositionArgs&
         // Clustered: a random centre city, then the nearest first; equal
         // distances keep the list order, which is ascending city index.
         if (cities.empty()) continue;  // no centre to draw: no city
-        const CitySite& centre = cities[Draw(static_cast<int64_t>(cities.size()))];
+        const CitySite& centre = cities[Draw(rng, static_cast<int64_t>(cities.size()))];
         const CityDistanceOrder order{centre.x, centre.y, a.width, a.height, a.wrapX, a.wrapY};
         if (quota <= 0) continue;
         struct Ranked {
@@ -106,7 +106,7 @@ void HandOutByLandMass(std::vector<const LandMass*>& chosen, const PositionArgs&
     chosen.resize(kept);
 }
 
-void HandOutPassByPass(const PositionArgs& a, const PlayerRecord* players, UnitRecord* records,
+void HandOutPassByPass(RandomSource& rng, const PositionArgs& a, const PlayerRecord* players, UnitRecord* records,
                        std::vector<int32_t> presets, bool flagFirstCities) {
     if (a.cityCount <= 0 || a.playerCount <= 0) return;
     const bool keepSize = !presets.empty();
@@ -131,8 +131,8 @@ void HandOutPassByPass(const PositionArgs& a, const PlayerRecord* players, UnitR
             // owner, so each draw of Random(cityCount) finds one with a chance
             // of at least 1 / cityCount; each preset leaves its set when drawn.
             do {
-                pick = presetSet.empty() ? static_cast<int32_t>(Draw(a.cityCount))
-                                         : presetSet.TakeAt(Draw(presetSet.size()));
+                pick = presetSet.empty() ? static_cast<int32_t>(Draw(rng, a.cityCount))
+                                         : presetSet.TakeAt(Draw(rng, presetSet.size()));
             } while (records[pick].owner != kNoOwner);
             if (r == 0) MakeFirstCity(records[pick], p, flagFirstCities, keepSize);
             else records[pick].owner = p;
@@ -143,7 +143,7 @@ void HandOutPassByPass(const PositionArgs& a, const PlayerRecord* players, UnitR
     }
 }
 
-void HandOutPlayerByPlayer(const PositionArgs& a, const PlayerRecord* players, UnitRecord* records,
+void HandOutPlayerByPlayer(RandomSource& rng, const PositionArgs& a, const PlayerRecord* players, UnitRecord* records,
                            bool flagFirstCities) {
     std::vector<int32_t> presetIndices, freeIndices;
     for (int32_t i = 0; i < a.cityCount; ++i) (records[i].isFirstCity ? presetIndices : freeIndices).push_back(i);
@@ -156,20 +156,20 @@ void HandOutPlayerByPlayer(const PositionArgs& a, const PlayerRecord* players, U
     }
     PickList playerSet(std::move(taking));
     while (!playerSet.empty()) {
-        const int32_t p = playerSet.TakeAt(Draw(playerSet.size()));
+        const int32_t p = playerSet.TakeAt(Draw(rng, playerSet.size()));
         PickList& source = presetList.empty() ? freeList : presetList;
         if (source.empty()) continue;  // no city left for this player
-        MakeFirstCity(records[source.TakeAt(Draw(source.size()))], p, flagFirstCities, false);
+        MakeFirstCity(records[source.TakeAt(Draw(rng, source.size()))], p, flagFirstCities, false);
         for (int64_t k = 1; k < players[p].cityQuota && !freeList.empty(); ++k) {
-            records[freeList.TakeAt(Draw(freeList.size()))].owner = p;
+            records[freeList.TakeAt(Draw(rng, freeList.size()))].owner = p;
         }
     }
 }
 
-void MarkCities(const PositionArgs& a, UnitRecord* records) {
+void MarkCities(RandomSource& rng, const PositionArgs& a, UnitRecord* records) {
     if (!a.markCities || a.cityCount <= 0) return;
     int64_t k = a.markCount;
-    if (a.markCount == 0 || a.markCount > a.cityCount) k = int64_t{Draw(a.cityCount)} + 1;
+    if (a.markCount == 0 || a.markCount > a.cityCount) k = int64_t{Draw(rng, a.cityCount)} + 1;
     // Both drivers hand every record over unmarked, so k is at most the
     // unmarked records; the limit keeps the loop bounded whatever they hold.
     int64_t unmarked = 0;
@@ -178,7 +178,7 @@ void MarkCities(const PositionArgs& a, UnitRecord* records) {
     // Bound: k <= the unmarked records, so each draw finds one of those left
     // with a chance of at least 1 / cityCount.
     for (int64_t marked = 0; marked < k;) {
-        UnitRecord& r = records[Draw(a.cityCount)];
+        UnitRecord& r = records[Draw(rng, a.cityCount)];
         if (r.marked == 0) {
             r.marked = 1;
             ++marked;
@@ -188,7 +188,7 @@ void MarkCities(const PositionArgs& a, UnitRecord* records) {
 
 }  // namespace
 
-void PositionUnits(std::vector<const LandMass*>& chosen, const PositionArgs& args, const PlayerRecord* players,
+void PositionUnits(RandomSource& rng, std::vector<const LandMass*>& chosen, const PositionArgs& args, const PlayerRecord* players,
                    UnitRecord* unitRecords) {
     PositionArgs a = args;
     if (a.cityCount < 0) a.cityCount = 0;
@@ -201,13 +201,13 @@ void PositionUnits(std::vector<const LandMass*>& chosen, const PositionArgs& arg
     const bool flagFirstCities = a.flagFirstCities || !presets.empty();
 
     if (!chosen.empty() && presets.empty()) {
-        HandOutByLandMass(chosen, a, players, unitRecords, flagFirstCities);
+        HandOutByLandMass(rng, chosen, a, players, unitRecords, flagFirstCities);
     } else if (!a.clusterCities) {
-        HandOutPassByPass(a, players, unitRecords, std::move(presets), flagFirstCities);
+        HandOutPassByPass(rng, a, players, unitRecords, std::move(presets), flagFirstCities);
     } else {
-        HandOutPlayerByPlayer(a, players, unitRecords, flagFirstCities);
+        HandOutPlayerByPlayer(rng, a, players, unitRecords, flagFirstCities);
     }
-    MarkCities(a, unitRecords);
+    MarkCities(rng, a, unitRecords);
 }
 
 }  // namespace tarnvale

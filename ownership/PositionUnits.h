@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vocabulary/RandomSource.h"
 #include "ownership/LandMass.h"
 #include "vocabulary/PlayerRecord.h"
 #include "vocabulary/CityRecords.h"
@@ -46,7 +47,7 @@ struct PositionArgs {
 // record has isFirstCity set on entry, otherwise pass by pass (clustering
 // off) or player by player (clustering on); then marks cities. `chosen` is
 // consumed. Writes owner, isFirstCity, size, entryId and marked only.
-void PositionUnits(std::vector<const LandMass*>& chosen, const PositionArgs& args, const PlayerRecord* players,
+void PositionUnits(RandomSource& rng, std::vector<const LandMass*>& chosen, const PositionArgs& args, const PlayerRecord* players,
                    UnitRecord* unitRecords);
 
 }  // namespace tarnvale

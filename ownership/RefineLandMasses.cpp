@@ -63,7 +63,7 @@ void VisitOutward(int64_t start, int64_t count, Visit visit) {
 
 }  // namespace
 
-void RefineLandMasses(std::vector<const LandMass*>& chosen, const LandMassTable& landMasses, int32_t playerCount,
+void RefineLandMasses(RandomSource& rng, std::vector<const LandMass*>& chosen, const LandMassTable& landMasses, int32_t playerCount,
                       const PlayerRecord* players, int32_t width, int32_t height, bool wrapX, bool wrapY) {
     if (playerCount <= 0) return;
 
@@ -91,7 +91,7 @@ void RefineLandMasses(std::vector<const LandMass*>& chosen, const LandMassTable&
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Entry& a, const Entry& b) { return LandMassOrder::Before(a.key, b.key); });
 
-    const int64_t start = Random(static_cast<uint32_t>(eligibleCount));
+    const int64_t start = rng.Random(static_cast<uint32_t>(eligibleCount));
     std::vector<uint8_t> isChosen(sorted.size(), 0);
     std::vector<uint8_t> cellTaken(static_cast<size_t>(grid.flagCount), 0);
     int32_t chosenCount = 0;
@@ -104,7 +104,7 @@ void RefineLandMasses(std::vector<const LandMass*>& chosen, const LandMassTable&
         if (isChosen[i]) return true;
         const std::vector<CitySite>& cities = sorted[i].mass->cities;
         if (cities.empty()) return true;
-        const CitySite& city = cities[Random(static_cast<uint32_t>(cities.size()))];
+        const CitySite& city = cities[rng.Random(static_cast<uint32_t>(cities.size()))];
         const int64_t cell = grid.Cell(city.x, city.y);
         if (!cellTaken[cell]) {
             cellTaken[cell] = 1;

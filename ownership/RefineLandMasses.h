@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vocabulary/RandomSource.h"
 #include "ownership/LandMass.h"
 #include "vocabulary/PlayerRecord.h"
 
@@ -71,7 +72,7 @@ struct LandMassOrder {
 // or chooses none when fewer land masses qualify (or playerCount <= 0, which
 // draws nothing). `players` holds playerCount records; `excluded` is not read.
 // Draws the start index, then one city index per land mass of the spread pass.
-void RefineLandMasses(std::vector<const LandMass*>& chosen, const LandMassTable& landMasses, int32_t playerCount,
+void RefineLandMasses(RandomSource& rng, std::vector<const LandMass*>& chosen, const LandMassTable& landMasses, int32_t playerCount,
                       const PlayerRecord* players, int32_t width, int32_t height, bool wrapX, bool wrapY);
 
 }  // namespace tarnvale

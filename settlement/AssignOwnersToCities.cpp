@@ -15,13 +15,12 @@
 
 namespace tarnvale {
 
-void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, CityRecord* hostCities,
-                                   const TerrainTable& terrain, const PlayerRecord* players,
-                                   const ProgressReporter* reporter) {
+void AssignOwnersToCitiesOperation(const OperationContext& context, TerrainGrid grid, const AssignArgs& args,
+                                   CityRecord* hostCities, const PlayerRecord* players) {
     if (!UsableMapSize(args.width, args.height)) return;
     if (args.cityCount <= 0) return;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
-    const Progress progress(reporter);
+    const Progress& progress = context.progress();
     const int32_t cityCount = args.cityCount;
     const int32_t playerCount = std::max(args.playerCount, 0);
 
@@ -61,7 +60,7 @@ void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, Cit
     engine.markCount = 0;
     engine.clusterCities = FlagSet(args.clusterCities);
     engine.stageAtEveryStep = false;
-    RunOwnerEngine(map, sites, terrain, players, engine, progress, records.data());
+    RunOwnerEngine(context, map, sites, players, engine, records.data());
 
     for (int32_t i = 0; i < cityCount; ++i) {
         CityRecord& h = hostCities[i];

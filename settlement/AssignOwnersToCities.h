@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "grid/OperationContext.h"
+#include "vocabulary/CityRecords.h"
 #include "vocabulary/CoreDatabases.h"
+#include "vocabulary/PlayerRecord.h"
 #include "vocabulary/ProgressReport.h"
 #include "vocabulary/TerrainGrid.h"
-#include "vocabulary/PlayerRecord.h"
-#include "vocabulary/CityRecords.h"
 
 namespace tarnvale {
 
@@ -23,8 +24,9 @@ struct AssignArgs {
     int32_t playerCount = 0;       // records in players; below 0 counts as 0
 };
 
-void AssignOwnersToCitiesOperation(TerrainGrid grid, const AssignArgs& args, CityRecord* hostCities,
-                                   const TerrainTable& terrain, const PlayerRecord* players,
-                                   const ProgressReporter* progress);
+// Draws from and reports to what `context` holds; the terrain is classified
+// by the rules current when the land masses are defined.
+void AssignOwnersToCitiesOperation(const OperationContext& context, TerrainGrid grid, const AssignArgs& args,
+                                   CityRecord* hostCities, const PlayerRecord* players);
 
 }  // namespace tarnvale

@@ -30,9 +30,9 @@ constexpr int32_t kBlockDy[kBlockOffsets] = {+1, +1, +1, 0, 0, 0, -1, -1, -1};
 bool IsWater(TerrainCode c) { return c == code::kSea || c == code::kCoast; }
 
 // One coordinate of a random square (see DrawRandomSquare).
-int32_t DrawCoordinate(int32_t size, bool wrap) {
-    int64_t v = wrap ? int64_t{Random(static_cast<uint32_t>(size))}
-                     : 1 + int64_t{Random(static_cast<uint32_t>(size - 2))};
+int32_t DrawCoordinate(RandomSource& rng, int32_t size, bool wrap) {
+    int64_t v = wrap ? int64_t{rng.Random(static_cast<uint32_t>(size))}
+                     : 1 + int64_t{rng.Random(static_cast<uint32_t>(size - 2))};
     if (v >= size) v = size - 1;
     return static_cast<int32_t>(v);
 }
@@ -50,9 +50,9 @@ bool CitySquares::AnyAround(int32_t x, int32_t y) const {
     return false;
 }
 
-SquareRecord DrawRandomSquare(const MapView& map) {
-    const int32_t x = DrawCoordinate(map.width, map.wrapX);
-    const int32_t y = DrawCoordinate(map.height, map.wrapY);
+SquareRecord DrawRandomSquare(RandomSource& rng, const MapView& map) {
+    const int32_t x = DrawCoordinate(rng, map.width, map.wrapX);
+    const int32_t y = DrawCoordinate(rng, map.height, map.wrapY);
     return SquareRecord{x, y};
 }
 
@@ -105,7 +105,7 @@ int32_t PlacementProgress(int32_t placed, int32_t cityCount) {
     return static_cast<int32_t>((int64_t{placed} * 1000) / cityCount);
 }
 
-int32_t PlaceCities(const MapView& map, const PlacementArgs& args, const std::vector<CityType>& cityTypes,
+int32_t PlaceCities(RandomSource& rng, const MapView& map, const PlacementArgs& args, const std::vector<CityType>& cityTypes,
                     const Progress& progress, std::vector<UnitRecord>& records, CitySquares& cities) {
     const int64_t spread = SizeSpread(args.citySize, args.citySizeSpread);
     int32_t placed = 0;
@@ -116,9 +116,9 @@ int32_t PlaceCities(const MapView& map, const PlacementArgs& args, const std::ve
     while (placed < args.cityCount && failures < kPlacementFailureLimit) {
         progress.Value(PlacementProgress(placed, args.cityCount));
 
-        SquareRecord at = DrawRandomSquare(map);
+        SquareRecord at = DrawRandomSquare(rng, map);
         if (IsWater(map.At(at.x, at.y))) {
-            const int offset = static_cast<int>(Random(kBlockOffsets));
+            const int offset = static_cast<int>(rng.Random(kBlockOffsets));
             if (offset == kNoMove) continue;  // abandoned, not a failure
             at = SeaWalk(map, at, offset);
         }
@@ -127,7 +127,7 @@ int32_t PlaceCities(const MapView& map, const PlacementArgs& args, const std::ve
             continue;
         }
 
-        const CityType& type = cityTypes[Random(static_cast<uint32_t>(cityTypes.size()))];
+        const CityType& type = cityTypes[rng.Random(static_cast<uint32_t>(cityTypes.size()))];
         UnitRecord r{};
         r.owner = kNoOwner;
         r.unitTypeId = type.id;
@@ -135,10 +135,10 @@ int32_t PlaceCities(const MapView& map, const PlacementArgs& args, const std::ve
         r.y = at.y;
         r.marked = 0;
         r.isFirstCity = 0;
-        r.size = CitySize(args.citySize, spread, spread != 0 ? Random(static_cast<uint32_t>(2 * spread)) : 0);
-        const int32_t roll = static_cast<int32_t>(Random(100)) + 1;
+        r.size = CitySize(args.citySize, spread, spread != 0 ? rng.Random(static_cast<uint32_t>(2 * spread)) : 0);
+        const int32_t roll = static_cast<int32_t>(rng.Random(100)) + 1;
         r.entryId = (roll < args.entryChance && !type.entryIds.empty())
-                        ? type.entryIds[Random(static_cast<uint32_t>(type.entryIds.size()))]
+                        ? type.entryIds[rng.Random(static_cast<uint32_t>(type.entryIds.size()))]
                         : kNoEntry;
         r.reservedA = -1;
         r.hostId = -1;

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "vocabulary/CityRecords.h"
 #include "vocabulary/CoreDatabases.h"
 #include "vocabulary/ProgressReport.h"
-#include "vocabulary/TerrainGrid.h"
-#include "vocabulary/CityRecords.h"
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/SquareRecord.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 
@@ -36,7 +37,7 @@ private:
 // likewise. On an axis that does not wrap the two border lines are never
 // drawn; on a map of fewer than 3 squares along such an axis the value is
 // brought into the map after the draw.
-SquareRecord DrawRandomSquare(const MapView& map);
+SquareRecord DrawRandomSquare(RandomSource& rng, const MapView& map);
 
 // One step of the 3x3 block (offsets numbered 0..8, 4 being no move), wrapping
 // across both axes: below 0 becomes size - 1, size or more becomes 0.
@@ -77,7 +78,7 @@ struct PlacementArgs {
 // Places up to args.cityCount cities, appending a record per city to
 // `records` and marking its square in `cities`; reports the progress value of
 // every attempt. `cityTypes` is not empty. Returns the number placed.
-int32_t PlaceCities(const MapView& map, const PlacementArgs& args, const std::vector<CityType>& cityTypes,
+int32_t PlaceCities(RandomSource& rng, const MapView& map, const PlacementArgs& args, const std::vector<CityType>& cityTypes,
                     const Progress& progress, std::vector<UnitRecord>& records, CitySquares& cities);
 
 }  // namespace tarnvale

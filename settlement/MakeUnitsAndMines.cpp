@@ -16,12 +16,12 @@
 
 namespace tarnvale {
 
-void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const std::vector<CityType>& cityTypes,
-                                const TerrainTable& terrain, const PlayerRecord* players,
-                                const ProgressReporter* reporter, const SettlementLists& lists) {
+void MakeUnitsAndMinesOperation(const OperationContext& context, TerrainGrid grid, const UnitsArgs& args,
+                                const PlayerRecord* players, const SettlementLists& lists) {
     if (!UsableMapSize(args.width, args.height)) return;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
-    const Progress progress(reporter);
+    const Progress& progress = context.progress();
+    RandomSource& rng = context.random();
     const int32_t playerCount = std::max(args.playerCount, 0);
 
     namespace report = units_report;
@@ -29,7 +29,9 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
     progress.Stage("");
     progress.Value(0);
     progress.Step(report::kOpening.text);
-    if (cityTypes.empty() || args.cityCount <= 0) return;
+    if (args.cityCount <= 0) return;
+    const std::vector<CityType> cityTypes = context.rules().CityTypes();
+    if (cityTypes.empty()) return;
 
     // Records grow as cities are placed; no more cities fit than squares.
     std::vector<UnitRecord> records;
@@ -44,7 +46,7 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
     placement.citySize = args.citySize;
     placement.citySizeSpread = args.citySizeSpread;
     placement.entryChance = args.entryChance;
-    const int32_t placedCount = PlaceCities(map, placement, cityTypes, progress, records, citySquares);
+    const int32_t placedCount = PlaceCities(rng, map, placement, cityTypes, progress, records, citySquares);
 
     {
         std::vector<CitySite> sites;
@@ -60,15 +62,15 @@ void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const s
         engine.markCount = args.markCount;
         engine.clusterCities = FlagSet(args.clusterCities);
         engine.stageAtEveryStep = true;
-        RunOwnerEngine(map, sites, terrain, players, engine, progress, records.data());
+        RunOwnerEngine(context, map, sites, players, engine, records.data());
     }
 
     lists.units.insert(lists.units.end(), records.begin(), records.end());
     if (FlagSet(args.makeCtfSpawns) && args.ctfSpawnCount > 0) {
-        MakeCtfSpawns(map, args.ctfSpawnCount, citySquares, lists.ctfSpawns);
+        MakeCtfSpawns(rng, map, args.ctfSpawnCount, citySquares, lists.ctfSpawns);
     }
     if (FlagSet(args.makeKothRegion)) {
-        MakeKothRegion(map, args.kothSquareCount, lists.kothRegion);
+        MakeKothRegion(rng, map, args.kothSquareCount, lists.kothRegion);
     }
 
     progress.Stage(report::kCleanUpStage);

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "vocabulary/CoreDatabases.h"
-#include "vocabulary/ProgressReport.h"
+#include "grid/OperationContext.h"
 #include "vocabulary/CityRecords.h"
+#include "vocabulary/CoreDatabases.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/ProgressReport.h"
 #include "vocabulary/SquareRecord.h"
 #include "vocabulary/TerrainGrid.h"
-#include "vocabulary/PlayerRecord.h"
 
 namespace tarnvale {
 
@@ -44,11 +45,11 @@ struct SettlementLists {
     std::vector<SquareRecord>& kothRegion;
 };
 
-// `cityTypes` are the unit types with the city flag, in database order;
-// `terrain` classifies the map's codes. Appends to lists.units, ctfSpawns and
+// Draws from and reports to what `context` holds; the city types are read
+// from its rules after the opening reports, the terrain's classification when
+// the land masses are defined. Appends to lists.units, ctfSpawns and
 // kothRegion.
-void MakeUnitsAndMinesOperation(TerrainGrid grid, const UnitsArgs& args, const std::vector<CityType>& cityTypes,
-                                const TerrainTable& terrain, const PlayerRecord* players,
-                                const ProgressReporter* progress, const SettlementLists& lists);
+void MakeUnitsAndMinesOperation(const OperationContext& context, TerrainGrid grid, const UnitsArgs& args,
+                                const PlayerRecord* players, const SettlementLists& lists);
 
 }  // namespace tarnvale

@@ -33,14 +33,14 @@ OffsetRange ListedOffsets(int64_t r, int32_t centre, int32_t size, bool wrap) {
 
 }  // namespace
 
-void MakeCtfSpawns(const MapView& map, int32_t spawnCount, const CitySquares& cities,
+void MakeCtfSpawns(RandomSource& rng, const MapView& map, int32_t spawnCount, const CitySquares& cities,
                    std::vector<SquareRecord>& spawns) {
     int32_t made = 0;
     int32_t missesInARow = 0;
     // Bound: every draw either makes a spawn (spawnCount at most) or misses,
     // and kSpawnRedrawLimit misses in a row end the spawns.
     while (made < spawnCount) {
-        const SquareRecord s = DrawRandomSquare(map);
+        const SquareRecord s = DrawRandomSquare(rng, map);
         if (cities.Has(s.x, s.y)) {
             if (++missesInARow >= kSpawnRedrawLimit) return;
             continue;
@@ -51,8 +51,8 @@ void MakeCtfSpawns(const MapView& map, int32_t spawnCount, const CitySquares& ci
     }
 }
 
-void MakeKothRegion(const MapView& map, int32_t kothSquareCount, std::vector<SquareRecord>& region) {
-    const SquareRecord centre = DrawRandomSquare(map);
+void MakeKothRegion(RandomSource& rng, const MapView& map, int32_t kothSquareCount, std::vector<SquareRecord>& region) {
+    const SquareRecord centre = DrawRandomSquare(rng, map);
     if (kothSquareCount < 0) return;
     AppendKothRegion(map.width, map.height, map.wrapX, map.wrapY, centre.x, centre.y, kothSquareCount, region);
 }

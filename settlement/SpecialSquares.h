@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 #include "settlement/CityPlacement.h"
 #include "vocabulary/SquareRecord.h"
@@ -16,12 +17,12 @@ constexpr int32_t kSpawnRedrawLimit = 10000;
 
 // Appends `spawnCount` random squares that hold no city of this call to
 // `spawns`; a spawn may be water, touch a city or repeat an earlier spawn.
-void MakeCtfSpawns(const MapView& map, int32_t spawnCount, const CitySquares& cities,
+void MakeCtfSpawns(RandomSource& rng, const MapView& map, int32_t spawnCount, const CitySquares& cities,
                    std::vector<SquareRecord>& spawns);
 
 // Draws the centre of the region and, unless kothSquareCount is below 0,
 // appends the region around it (see AppendKothRegion).
-void MakeKothRegion(const MapView& map, int32_t kothSquareCount, std::vector<SquareRecord>& region);
+void MakeKothRegion(RandomSource& rng, const MapView& map, int32_t kothSquareCount, std::vector<SquareRecord>& region);
 
 // The region around centre (cx, cy): passes r = 0, 1, 2, ... each list the
 // whole (2r + 1) x (2r + 1) block, column offsets -r..r outside and row

@@ -36,7 +36,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -242,18 +241,19 @@ TARNVALE_DEPOSIT_TARGET void WalkRowDeposit(WordStream& words, BitWord* row, siz
         words.Reserve(kWordBits);
 #if UINTPTR_MAX > 0xFFFFFFFFu
         const int taken = __builtin_popcountll(plain);
-        row[b] = _pdep_u64(PercentBelowBits(words.Ahead(), taken, limit), plain);
+        row[b] = _pdep_u64(PercentBelowBits(words.Ahead(), taken, limit, true), plain);
 #else
         const int taken = __builtin_popcount(plain);
-        row[b] = _pdep_u32(static_cast<uint32_t>(PercentBelowBits(words.Ahead(), taken, limit)), plain);
+        row[b] = _pdep_u32(static_cast<uint32_t>(PercentBelowBits(words.Ahead(), taken, limit, true)), plain);
 #endif
         words.Skip(taken);
     }
 }
 #endif
 
-void LayBand(WordStream& words, BandRows& rows, const MapView& map, const Band& band) {
+void LayBand(WordStream& words, bool deposit, BandRows& rows, const MapView& map, const Band& band) {
     // The band's rows on the map: k from kLow to kHigh - 1.
+    (void)deposit;  // on targets without a bit-deposit form
     const int64_t height = map.height;
     int64_t kLow = 0;
     int64_t kHigh = band.count;
@@ -264,10 +264,6 @@ void LayBand(WordStream& words, BandRows& rows, const MapView& map, const Band& 
         kLow = std::max(kLow, band.firstRow - (height - 1));
         kHigh = std::min(kHigh, band.firstRow + 1);
     }
-#if defined(TARNVALE_BIT_DEPOSIT)
-    // Bit deposit pays where the tests are made eight at a time as well.
-    const bool deposit = Processor().fastBitDeposit && Processor().avx2;
-#endif
     for (int64_t k0 = kLow; k0 < kHigh; k0 += kChunkRows) {
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(kChunkRows, kHigh - k0));
         const int64_t first = band.firstRow + band.step * k0;  // map row of band row k0
@@ -312,21 +308,23 @@ int32_t BandLimit(int32_t base, int32_t ramp, int32_t distance, int32_t size) {
     return base - static_cast<int32_t>((d * d) / (s * s) * ramp);
 }
 
-void LayClimateBands(const MapView& map, const ClimateValues& climate) {
-    WordStream words(LibraryRandom());  // no progress report in this stage
+void LayClimateBands(RandomSource& random, const ProcessorForms& forms, const MapView& map,
+                     const ClimateValues& climate) {
+    WordStream words(random);  // no progress report in this stage
+    const bool deposit = forms.bandsByDeposit;
     BandRows rows(map.width);
     const int32_t depth = climate.coldDepth;
     if (depth > 0) {
         // From the first row down, then from the last row up.
-        LayBand(words, rows, map, {0, +1, 0, depth, depth, climate.coldBase, climate.coldRamp, code::kCold});
-        LayBand(words, rows, map,
+        LayBand(words, deposit, rows, map, {0, +1, 0, depth, depth, climate.coldBase, climate.coldRamp, code::kCold});
+        LayBand(words, deposit, rows, map,
                 {int64_t{map.height} - 1, -1, 0, depth, depth, climate.coldBase, climate.coldRamp, code::kCold});
     }
     const int32_t reach = climate.hotReach;
     if (reach > 0) {
         // From `reach` rows before the middle row to `reach` - 1 rows after it.
         const int64_t mid = map.height / 2;
-        LayBand(words, rows, map,
+        LayBand(words, deposit, rows, map,
                 {mid - reach, +1, -reach, 2 * int64_t{reach}, reach, climate.hotBase, climate.hotRamp, code::kHot});
     }
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "vocabulary/ProcessorForms.h"
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
@@ -28,6 +30,7 @@ int32_t BandLimit(int32_t base, int32_t ramp, int32_t distance, int32_t size);
 
 // Lays the first and second cold band (`N`) and then the hot band (`D`) over
 // plain land, drawing once for every `C` square of a band row.
-void LayClimateBands(const MapView& map, const ClimateValues& climate);
+void LayClimateBands(RandomSource& random, const ProcessorForms& forms, const MapView& map,
+                     const ClimateValues& climate);
 
 }  // namespace tarnvale

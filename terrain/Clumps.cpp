@@ -41,8 +41,8 @@ int32_t ClumpAmount(int32_t temperature, int32_t wetness, int32_t landSquareCoun
     return static_cast<int32_t>(static_cast<int64_t>(share) * landSquareCount / 100);
 }
 
-void GrowClumps(const MapView& map, int32_t amount) {
-    WordStream rng(LibraryRandom());  // no progress report in this pass
+void GrowClumps(RandomSource& random, const MapView& map, int32_t amount) {
+    WordStream rng(random);  // no progress report in this pass
     const int32_t width = map.width;
     const int32_t height = map.height;
     const FixedRange columns(static_cast<uint32_t>(width));

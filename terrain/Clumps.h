@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
@@ -26,6 +27,6 @@ int32_t ClumpAmount(int32_t temperature, int32_t wetness, int32_t landSquareCoun
 // stepping in a random one of the eight directions (with the map's wrapping),
 // until `amount` squares are written or 20000 walks have written nothing.
 // An amount of 0 draws nothing.
-void GrowClumps(const MapView& map, int32_t amount);
+void GrowClumps(RandomSource& random, const MapView& map, int32_t amount);
 
 }  // namespace tarnvale

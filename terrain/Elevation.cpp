@@ -69,8 +69,8 @@ StampRadii StampRadiiFor(int32_t elevation) {
     return (q >= 1 && q <= 5) ? kRadiiByStep[q] : kRadiiByStep[0];
 }
 
-bool StampRaisedArea(const MapView& map, int32_t x, int32_t y, StampRadii radii, RaisedAmounts& left) {
-    RandomSource& rng = LibraryRandom();
+bool StampRaisedArea(RandomSource& rng, const MapView& map, int32_t x, int32_t y, StampRadii radii,
+                     RaisedAmounts& left) {
     const int32_t outer = radii.outer;
     bool wrote = false;
     for (int32_t dx = -outer; dx <= outer; ++dx) {
@@ -101,7 +101,7 @@ bool StampRaisedArea(const MapView& map, int32_t x, int32_t y, StampRadii radii,
     return wrote;
 }
 
-void RaiseLand(const MapView& map, RaisedAmounts amounts, StampRadii radii, const Progress& progress) {
+void RaiseLand(RandomSource& rng, const MapView& map, RaisedAmounts amounts, StampRadii radii, const Progress& progress) {
     const int64_t total = amounts.Total();
     RaisedAmounts left = amounts;
     int32_t failures = 0;
@@ -111,9 +111,9 @@ void RaiseLand(const MapView& map, RaisedAmounts amounts, StampRadii radii, cons
         const int64_t placed = total - left.hills - left.peaks - left.mountains;
         progress.Value(static_cast<int32_t>(placed * 1000 / total));
 
-        const int32_t x = static_cast<int32_t>(Random(static_cast<uint32_t>(map.width)));
-        const int32_t y = static_cast<int32_t>(Random(static_cast<uint32_t>(map.height)));
-        if (map.At(x, y) != code::kLand || !StampRaisedArea(map, x, y, radii, left)) ++failures;
+        const int32_t x = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(map.width)));
+        const int32_t y = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(map.height)));
+        if (map.At(x, y) != code::kLand || !StampRaisedArea(rng, map, x, y, radii, left)) ++failures;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
@@ -36,12 +37,13 @@ StampRadii StampRadiiFor(int32_t elevation);
 // goes down by one; an outer square is only considered when its coin toss
 // (made for every outer square, on the map or not) is nonzero. Returns whether
 // anything was written.
-bool StampRaisedArea(const MapView& map, int32_t x, int32_t y, StampRadii radii, RaisedAmounts& left);
+bool StampRaisedArea(RandomSource& rng, const MapView& map, int32_t x, int32_t y, StampRadii radii,
+                     RaisedAmounts& left);
 
 // Stamps raised areas around random plain-land squares until the amounts are
 // used up or 1000 draws have raised nothing. Reports, before every attempt,
 // the thousandths of the total already placed. Squares beyond an edge are
 // skipped, also on a wrapping map.
-void RaiseLand(const MapView& map, RaisedAmounts amounts, StampRadii radii, const Progress& progress);
+void RaiseLand(RandomSource& rng, const MapView& map, RaisedAmounts amounts, StampRadii radii, const Progress& progress);
 
 }  // namespace tarnvale

@@ -30,12 +30,17 @@
 // land at once.
 //
 // On processors with fast bit deposit (pdep) the coast is shorter still: the
-// random source marks each word it makes with the outer ring's test (made
-// eight words at a time with AVX2 where the processor has it), the squares of
-// the neighbourhood that are not land form a mask in the order they draw,
-// and depositing the marks of the next words into that mask gives each
-// square the test of its own word in one instruction. The results are the
-// same on every path; the processor is asked once, at the first filling.
+// filling marks the words the stream has buffered with the outer ring's test
+// (eight words at a time with AVX2 where the processor has it, and again
+// whenever the source refills), the squares of the neighbourhood that are not
+// land form a mask in the order they draw, and depositing the marks of the
+// next words into that mask gives each square the test of its own word in
+// one instruction. The results are the same on every path; the operation
+// chooses the path once, at its start.
+//
+// At every progress report the squares changed since the one before are
+// written to the host's map, so a host that looks at its map from a report
+// finds there what the rules have laid by then.
 //
 // The apportioning reduces 32 draws at a time by the land-mass count, which
 // is fixed while the budget is apportioned, with a precomputed reciprocal
@@ -45,7 +50,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
 #include "grid/Stepping.h"
 
@@ -119,13 +123,16 @@ constexpr FiveBitTables kFive{};
 // each with a spare byte after its rows, so that any nine rows can be read as
 // two bytes. A sixteenth of the host's codes, so that the wandering centres
 // find the map in the caches. Filled from the host's map at the start (land
-// where it holds `C`, coast where it holds `s`) and written back once at the
-// end: land as `C`, coast as `s`, every other square untouched.
+// where it holds `C`, coast where it holds `s`) and written back (land as
+// `C`, coast as `s`, every other square untouched): the columns a block
+// touched at every progress report, when the host sees reports, and all of
+// them at the end.
 class FillMap {
 public:
     explicit FillMap(const MapView& map)
         : stride_(static_cast<size_t>(map.height) / 8 + 2),
-          bits_(2 * stride_ * static_cast<size_t>(map.width), 0) {
+          bits_(2 * stride_ * static_cast<size_t>(map.width), 0),
+          touched_(static_cast<size_t>(map.width), 0) {
         for (int32_t x = 0; x < map.width; ++x) {
             const TerrainCode* codes = map.grid[x];
             uint8_t* land = Land(x);
@@ -172,7 +179,29 @@ public:
         std::memcpy(column + (y0 >> 3), &v, sizeof v);
     }
 
+    // Notes the columns of a block's reach (cx - 2 .. cx + 6, wrapped) as
+    // touched.
+    void Touch(int32_t cx, int32_t width) {
+        for (int32_t d = -kCoastRadius; d < kBlockSide + kCoastRadius; ++d) {
+            touched_[static_cast<size_t>(WrapStep(cx, d, width))] = 1;
+        }
+    }
+
+    // Writes every column to the host's map.
     void WriteBack(const MapView& map) {
+        for (int32_t x = 0; x < map.width; ++x) WriteBackColumn(map, x);
+    }
+    // Writes the columns touched since the last call.
+    void WriteBackTouched(const MapView& map) {
+        for (int32_t x = 0; x < map.width; ++x) {
+            if (!touched_[static_cast<size_t>(x)]) continue;
+            touched_[static_cast<size_t>(x)] = 0;
+            WriteBackColumn(map, x);
+        }
+    }
+
+private:
+    void WriteBackColumn(const MapView& map, int32_t x) {
 #if defined(__SSE2__)
         // Eight codes at a time: lane j takes bit j of the land and the
         // coast byte.
@@ -183,7 +212,7 @@ public:
             return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(bits)), laneBit), laneBit);
         };
 #endif
-        for (int32_t x = 0; x < map.width; ++x) {
+        {
             TerrainCode* codes = map.grid[x];
             const uint8_t* land = Land(x);
             const uint8_t* coast = Coast(x);
@@ -214,9 +243,45 @@ public:
         }
     }
 
+    size_t stride_;                 // bytes per column and plane: height / 8 + 2
+    std::vector<uint8_t> bits_;     // per column: its land bytes, then its coast bytes
+    std::vector<uint8_t> touched_;  // per column: changed since the last report
+};
+
+// The outer ring's keeping test of the words a stream has buffered, one bit a
+// word, for the bit-deposit coasts. The words stay in place until the source
+// refills, so they are marked once, from the stream's position to the end of
+// the buffer, and marked again after every refill: also one made by another
+// operation that a host's progress callback ran in between.
+class KeepMarks {
+public:
+    KeepMarks(int32_t below, bool wide) : below_(below), wide_(wide) {}
+
+    // The marks of the stream's next words, bit j for the word j ahead: the
+    // words made readable by the last Reserve, up to 25 of them (57 on 64-bit
+    // targets), have their marks in place; the bits above them mean nothing.
+    inline uintptr_t Of(const WordStream& words) {
+        if (words.Refills() != refills_ || !from_) Mark(words);
+        const size_t i = static_cast<size_t>(words.Ahead() - from_);
+        uintptr_t bits;
+        std::memcpy(&bits, marks_ + (i >> 3), sizeof bits);
+        return bits >> (i & 7u);
+    }
+
 private:
-    size_t stride_;              // bytes per column and plane: height / 8 + 2
-    std::vector<uint8_t> bits_;  // per column: its land bytes, then its coast bytes
+    void Mark(const WordStream& words) {
+        from_ = words.Ahead();
+        refills_ = words.Refills();
+        PercentBelowMarks(from_, words.Buffered(), below_, wide_, marks_);
+    }
+
+    int32_t below_;                   // the keeping bound, per cent
+    bool wide_;                       // marks made eight words at a time (AVX2)
+    uint32_t refills_ = 0;            // the source's refill count when marked
+    const uint32_t* from_ = nullptr;  // the word of bit 0 of marks_[0]
+    // One bit a buffered word, and 8 spare bytes so that any word's marks
+    // can be read as one machine word.
+    uint8_t marks_[RandomSource::kBufferWords / 8 + 8] = {};
 };
 
 // The working values of one land mass's growth.
@@ -228,6 +293,7 @@ struct Growth {
     PercentBelow keepOuter;  // an outer-ring neighbour stays sea: Random(100) < fragmentation / 2 + 45
     int32_t remaining;       // squares of the budget still to place
     int32_t landSquares;     // squares written as land so far, all land masses
+    KeepMarks keepMarks;     // the keeping test of the buffered words (bit-deposit coasts)
 };
 
 // The coast around the new land square (px, py), square by square: the 24
@@ -663,7 +729,7 @@ TARNVALE_DEPOSIT_TARGET void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy
         words.Skip(1);
         if (!place) continue;
         ++placed;
-        words.Skip(reach.LandAndCoast(kByColumn, k, words.Marks()));
+        words.Skip(reach.LandAndCoast(kByColumn, k, g.keepMarks.Of(words)));
         if (--remaining == 0) {  // the rest of the block draws nothing
             next = kSquareCount;
             break;
@@ -723,9 +789,8 @@ int32_t ProgressInterval(int32_t landBudget) {
     return interval == 0 ? 1 : interval;
 }
 
-void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int32_t>& massBudget,
-                   const Progress& progress) {
-    RandomSource& rng = LibraryRandom();
+void ApportionLand(RandomSource& rng, const ProcessorForms& forms, int32_t landBudget, int32_t progressInterval,
+                   std::vector<int32_t>& massBudget, const Progress& progress) {
     const FixedRange count(static_cast<uint32_t>(massBudget.size()));
     int32_t* budget = massBudget.data();
     int32_t counter = 0;
@@ -739,7 +804,7 @@ void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int
         for (int32_t k = 0; k < run; k += kApportionBatch) {
             const int batch = run - k < kApportionBatch ? run - k : kApportionBatch;
             words.Reserve(batch);
-            count.ReduceAll(words.Ahead(), batch, picks);
+            count.ReduceAll(words.Ahead(), batch, picks, forms.wideTests);
             words.Skip(batch);
             // Eight picks at a time are taken into registers before their
             // counts change: a count is an int32_t and could, for all the
@@ -760,9 +825,12 @@ void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int
 namespace {
 
 // Every land mass's walks, with the blocks placed by bit deposit or not.
+// With a host that sees reports, the columns of every block are noted and
+// written to its map before each report.
 template <bool kDeposit>
 void GrowLandMasses(Growth& g, RandomSource& rng, const std::vector<int32_t>& massBudget, int32_t progressInterval,
-                    const Progress& progress) {
+                    const MapView& map, const Progress& progress) {
+    const bool tracking = progress.active();
     const FixedRange widthRange(static_cast<uint32_t>(g.width));
     const FixedRange heightRange(static_cast<uint32_t>(g.height));
     int32_t counter = 0;
@@ -773,6 +841,7 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const std::vector<int32_t>& ma
         int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
         int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
         if (untilReport == 0) {  // k is a multiple of progressInterval
+            if (tracking) g.map.WriteBackTouched(map);
             progress.Value(counter++);
             untilReport = progressInterval;
         }
@@ -791,6 +860,7 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const std::vector<int32_t>& ma
                 hits += FillMap::Get(g.map.Land(cx), cy) ? 1 : 0;
                 const bool byColumn = (words.NextWord() & 1u) != 0;  // Random(2) != 0
                 Block<kDeposit>(g, cx, cy, byColumn, words);
+                if (tracking) g.map.Touch(cx, g.width);
                 const int32_t stepX = DrawCentreStep(words);
                 const int32_t stepY = DrawCentreStep(words);
                 cx = WrapStep(cx, stepX, g.width);
@@ -807,16 +877,17 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const std::vector<int32_t>& ma
 // register from block to block.
 __attribute__((flatten)) TARNVALE_DEPOSIT_TARGET void GrowByDeposit(Growth& g, RandomSource& rng,
                                                                   const std::vector<int32_t>& massBudget,
-                                                                  int32_t progressInterval, const Progress& progress) {
-    GrowLandMasses<true>(g, rng, massBudget, progressInterval, progress);
+                                                                  int32_t progressInterval, const MapView& map,
+                                                                  const Progress& progress) {
+    GrowLandMasses<true>(g, rng, massBudget, progressInterval, map, progress);
 }
 #endif
 
 }  // namespace
 
-int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
-                       int32_t progressInterval, const Progress& progress) {
-    RandomSource& rng = LibraryRandom();
+int32_t FillLandMasses(RandomSource& rng, const ProcessorForms& forms, const MapView& map,
+                       const std::vector<int32_t>& massBudget, int32_t fragmentation, int32_t progressInterval,
+                       const Progress& progress) {
     FillMap fill(map);
     Growth g{fill,
              map.width,
@@ -824,20 +895,16 @@ int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudge
              PercentBelow(100 - fragmentation / 4),
              PercentBelow(fragmentation / 2 + 45),
              0,
-             0};
+             0,
+             KeepMarks(fragmentation / 2 + 45, forms.wideTests)};
 #if defined(TARNVALE_BIT_DEPOSIT)
-    if (Processor().fastBitDeposit) {
-        struct Marking {
-            RandomSource& rng;
-            ~Marking() { rng.StopMarks(); }
-        } marking{rng};
-        rng.StartMarks(fragmentation / 2 + 45);  // the keeping bound of the outer ring
-        GrowByDeposit(g, rng, massBudget, progressInterval, progress);
+    if (forms.fillByDeposit) {
+        GrowByDeposit(g, rng, massBudget, progressInterval, map, progress);
         fill.WriteBack(map);
         return g.landSquares;
     }
 #endif
-    GrowLandMasses<false>(g, rng, massBudget, progressInterval, progress);
+    GrowLandMasses<false>(g, rng, massBudget, progressInterval, map, progress);
     fill.WriteBack(map);
     return g.landSquares;
 }

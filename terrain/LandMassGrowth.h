@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "vocabulary/ProcessorForms.h"
 #include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
@@ -27,14 +29,15 @@ int32_t ProgressInterval(int32_t landBudget);
 // one to its entry of massBudget (which holds one counter per land mass, all
 // 0 on entry). Reports a counter from 0 before every progressInterval-th
 // square.
-void ApportionLand(int32_t landBudget, int32_t progressInterval, std::vector<int32_t>& massBudget,
+void ApportionLand(RandomSource& rng, const ProcessorForms& forms, int32_t landBudget, int32_t progressInterval, std::vector<int32_t>& massBudget,
                    const Progress& progress);
 
 // Grows every land mass in index order on a map of `S`, writing `C` and the
 // coast `s` around it; wraps both ways whatever the map's own wrapping.
-// Reports a counter from 0 before every progressInterval-th land mass.
-// Returns the number of squares written as `C` (landSquareCount).
-int32_t FillLandMasses(const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
+// Reports a counter from 0 before every progressInterval-th land mass; at
+// each report the host's map holds every square laid so far. Returns the
+// number of squares written as `C` (landSquareCount).
+int32_t FillLandMasses(RandomSource& rng, const ProcessorForms& forms, const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
                        int32_t progressInterval, const Progress& progress);
 
 }  // namespace tarnvale

@@ -46,17 +46,17 @@ constexpr uint32_t kLevelDraws = 101;    // a drawn resource level: 0..100
 int32_t ClampSetting(int32_t value) { return std::min(std::max(value, 0), 100); }
 
 // The host's value clamped into 0..100, or a draw when the flag is set.
-ResolvedSetting ResolveSetting(uint32_t randomFlag, int32_t value, uint32_t draws = kPercentDraws) {
+ResolvedSetting ResolveSetting(RandomSource& rng, uint32_t randomFlag, int32_t value, uint32_t draws = kPercentDraws) {
     ResolvedSetting s;
     s.resolved = true;
     s.drawn = FlagSet(randomFlag);
-    s.value = s.drawn ? static_cast<int32_t>(Random(draws)) : ClampSetting(value);
+    s.value = s.drawn ? static_cast<int32_t>(rng.Random(draws)) : ClampSetting(value);
     return s;
 }
 
 // The land share: a drawn share is the land itself, the host's is the water.
-ResolvedSetting ResolveLandShare(uint32_t randomFlag, int32_t waterPercent) {
-    ResolvedSetting s = ResolveSetting(randomFlag, waterPercent);
+ResolvedSetting ResolveLandShare(RandomSource& rng, uint32_t randomFlag, int32_t waterPercent) {
+    ResolvedSetting s = ResolveSetting(rng, randomFlag, waterPercent);
     if (!s.drawn) s.value = 100 - s.value;
     return s;
 }
@@ -83,13 +83,15 @@ void FillWithSea(const MapView& map) {
 
 }  // namespace
 
-ResolvedSettings MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* reporter,
+ResolvedSettings MakeMapOperation(const OperationContext& context, TerrainGrid grid, const MakeMapArgs& args,
                                   std::vector<ResourceRecord>& resources) {
     namespace report = makemap_report;
     ResolvedSettings used;
     if (!UsableMapSize(args.width, args.height)) return used;
     const MapView map{grid, args.width, args.height, FlagSet(args.wrapX), FlagSet(args.wrapY)};
-    const Progress progress(reporter);
+    const Progress& progress = context.progress();
+    const ProcessorForms& forms = context.forms();
+    RandomSource& rng = context.random();
 
     // 1. Start.
     progress.Title(report::kTitle);
@@ -101,11 +103,11 @@ ResolvedSettings MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, con
     FillWithSea(map);
 
     // 3. Land budget.
-    used.landPercent = ResolveLandShare(args.randomLand, args.waterPercent);
+    used.landPercent = ResolveLandShare(rng, args.randomLand, args.waterPercent);
     const int32_t landBudget = LandBudget(map.width, map.height, used.landPercent.value);
 
     // 4. Land-mass count.
-    used.fragmentation = ResolveSetting(args.randomFragmentation, args.fragmentation);
+    used.fragmentation = ResolveSetting(rng, args.randomFragmentation, args.fragmentation);
     const int32_t fragmentation = used.fragmentation.value;
     std::vector<int32_t> massBudget(static_cast<size_t>(LandMassCount(map.width, map.height, fragmentation)), 0);
 
@@ -114,32 +116,32 @@ ResolvedSettings MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, con
     progress.Stage(report::kTerrainStage);
     progress.Step(report::kLandMasses.text);
     const int32_t progressInterval = ProgressInterval(landBudget);
-    ApportionLand(landBudget, progressInterval, massBudget, progress);
+    ApportionLand(rng, forms, landBudget, progressInterval, massBudget, progress);
 
     // 6. Filling.
     progress.Value(0);
     progress.Stage(report::kTerrainStage);
     progress.Step(report::kFilling.text);
-    const int32_t landSquareCount = FillLandMasses(map, massBudget, fragmentation, progressInterval, progress);
+    const int32_t landSquareCount = FillLandMasses(rng, forms, map, massBudget, fragmentation, progressInterval, progress);
 
     // 7. Elevation.
-    used.elevation = ResolveSetting(args.randomElevation, args.elevation);
+    used.elevation = ResolveSetting(rng, args.randomElevation, args.elevation);
     const int32_t elevation = used.elevation.value;
     const RaisedAmounts raised = RaisedLandAmounts(elevation, landSquareCount);
     progress.Value(0);
     progress.Step(report::kElevation.text);
-    RaiseLand(map, raised, StampRadiiFor(elevation), progress);
+    RaiseLand(rng, map, raised, StampRadiiFor(elevation), progress);
 
     // 8. Climate, clumps, trails, border.
     progress.Value(0);
     progress.Step(report::kClimate.text);
-    used.temperature = ResolveSetting(args.randomTemperature, args.temperature);
-    used.wetness = ResolveSetting(args.randomWetness, args.wetness);
+    used.temperature = ResolveSetting(rng, args.randomTemperature, args.temperature);
+    used.wetness = ResolveSetting(rng, args.randomWetness, args.wetness);
     const int32_t temperature = used.temperature.value;
     const int32_t wetness = used.wetness.value;
-    LayClimateBands(map, ClimateValuesFor(temperature, wetness, map.height));
-    GrowClumps(map, ClumpAmount(temperature, wetness, landSquareCount));
-    LayTrails(map, TrailAmount(landSquareCount, TrailShare(temperature, wetness, elevation)),
+    LayClimateBands(rng, forms, map, ClimateValuesFor(temperature, wetness, map.height));
+    GrowClumps(rng, map, ClumpAmount(temperature, wetness, landSquareCount));
+    LayTrails(rng, map, TrailAmount(landSquareCount, TrailShare(temperature, wetness, elevation)),
               SecondCodeChance(temperature, wetness));
     MarkBorder(map);
 
@@ -147,8 +149,8 @@ ResolvedSettings MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, con
     if (FlagSet(args.makeResources)) {
         progress.Value(0);
         progress.Step(report::kResources.text);
-        used.resourceLevel = ResolveSetting(args.randomResources, args.resourceLevel, kLevelDraws);
-        PlaceResources(map, used.resourceLevel.value, used.resourceLevel.drawn, resources);
+        used.resourceLevel = ResolveSetting(rng, args.randomResources, args.resourceLevel, kLevelDraws);
+        PlaceResources(rng, map, used.resourceLevel.value, used.resourceLevel.drawn, resources);
     }
     // 10. The working tables go with this scope; no final report.
     return used;

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "grid/OperationContext.h"
 #include "vocabulary/ProgressReport.h"
-#include "vocabulary/TerrainGrid.h"
 #include "vocabulary/ResourceRecord.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 
@@ -51,11 +52,12 @@ struct ResolvedSettings {
     ResolvedSetting resourceLevel;  // resolved only when resources are made
 };
 
-// Runs every stage on `grid`, appends the resources to `resources` and
-// answers the settings it used. A map whose width or height is below 1, or
+// Runs every stage on `grid`, drawing from and reporting to what `context`
+// holds, appends the resources to `resources` and answers the settings it
+// used. A map whose width or height is below 1, or
 // whose area does not fit a signed 32-bit integer, is left alone: no report,
 // no draw, nothing resolved.
-ResolvedSettings MakeMapOperation(TerrainGrid grid, const MakeMapArgs& args, const ProgressReporter* progress,
+ResolvedSettings MakeMapOperation(const OperationContext& context, TerrainGrid grid, const MakeMapArgs& args,
                                   std::vector<ResourceRecord>& resources);
 
 }  // namespace tarnvale

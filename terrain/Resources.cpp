@@ -24,9 +24,9 @@ constexpr double kSquaresPerResource = 50; // one resource per 50 squares at lev
 // Column or row of a resource: anywhere when the axis wraps, else in
 // 1 .. size - 2 (the unsigned pattern of size - 2 is drawn from, as any
 // signed count is), clamped into 0 .. size - 1.
-inline int32_t DrawPosition(int32_t size, bool wraps) {
-    if (wraps) return static_cast<int32_t>(Random(static_cast<uint32_t>(size)));
-    const int64_t v = static_cast<int64_t>(Random(static_cast<uint32_t>(size - 2))) + 1;
+inline int32_t DrawPosition(RandomSource& rng, int32_t size, bool wraps) {
+    if (wraps) return static_cast<int32_t>(rng.Random(static_cast<uint32_t>(size)));
+    const int64_t v = static_cast<int64_t>(rng.Random(static_cast<uint32_t>(size - 2))) + 1;
     return v < size ? static_cast<int32_t>(v) : size - 1;
 }
 
@@ -37,16 +37,16 @@ int32_t ResourceCount(int32_t width, int32_t height, int32_t resourceLevel) {
     return static_cast<int32_t>((area / kSquaresPerResource) * (resourceLevel / 100.0));
 }
 
-void PlaceResources(const MapView& map, int32_t resourceLevel, bool drawEachValue,
+void PlaceResources(RandomSource& rng, const MapView& map, int32_t resourceLevel, bool drawEachValue,
                     std::vector<ResourceRecord>& resources) {
     const int32_t count = ResourceCount(map.width, map.height, resourceLevel);
     if (count <= 0) return;
     resources.reserve(resources.size() + static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         ResourceRecord r;
-        r.x = DrawPosition(map.width, map.wrapX);
-        r.y = DrawPosition(map.height, map.wrapY);
-        r.value = kBaseValue + (drawEachValue ? static_cast<int32_t>(Random(kValueLevels)) : resourceLevel);
+        r.x = DrawPosition(rng, map.width, map.wrapX);
+        r.y = DrawPosition(rng, map.height, map.wrapY);
+        r.value = kBaseValue + (drawEachValue ? static_cast<int32_t>(rng.Random(kValueLevels)) : resourceLevel);
         resources.push_back(r);
     }
 }

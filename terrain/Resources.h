@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "vocabulary/TerrainGrid.h"
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/ResourceRecord.h"
+#include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
 
@@ -17,7 +18,7 @@ int32_t ResourceCount(int32_t width, int32_t height, int32_t resourceLevel);
 // an axis that wraps and off the first and last column or row along one that
 // does not; its value is 150 + the level, or 150 + its own draw of 0..100 when
 // `drawEachValue` is set. The terrain is neither read nor changed.
-void PlaceResources(const MapView& map, int32_t resourceLevel, bool drawEachValue,
+void PlaceResources(RandomSource& rng, const MapView& map, int32_t resourceLevel, bool drawEachValue,
                     std::vector<ResourceRecord>& resources);
 
 }  // namespace tarnvale

@@ -59,8 +59,8 @@ int32_t SecondCodeChance(int32_t temperature, int32_t wetness) {
     return WetnessWeight(wetness) / 3 - TemperatureDistance(temperature) / 5 + 10;
 }
 
-void LayTrails(const MapView& map, int32_t amount, int32_t secondCodeChance) {
-    WordStream rng(LibraryRandom());  // no progress report in this pass
+void LayTrails(RandomSource& random, const MapView& map, int32_t amount, int32_t secondCodeChance) {
+    WordStream rng(random);  // no progress report in this pass
     const int32_t width = map.width;
     const int32_t height = map.height;
     int32_t failures = 0;

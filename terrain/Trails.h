@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 
 namespace tarnvale {
@@ -27,6 +28,6 @@ int32_t SecondCodeChance(int32_t temperature, int32_t wetness);
 // with a chance of one in six at every square, and ends on sea, coast, `K`,
 // `N`, an earlier trail or an edge that does not wrap. An amount of 0 or less
 // draws nothing.
-void LayTrails(const MapView& map, int32_t amount, int32_t secondCodeChance);
+void LayTrails(RandomSource& random, const MapView& map, int32_t amount, int32_t secondCodeChance);
 
 }  // namespace tarnvale

@@ -10,11 +10,13 @@
 // The state is regenerated a whole block of 624 words at a time, in one pass
 // without modulo: a copy of the new first word kept behind the state makes the
 // wrap of k + 1 an ordinary read, so the pass splits into two runs (where the
-// far word k + 397 is still old, and where it is already new) whose lengths
-// are multiples of four, and SSE2 makes four words at a time where the target
-// has it, reading them from 16-byte boundaries where it can. Each block is
+// far word k + 397 is still old, and where it is already new). Each block is
 // tempered in the same pass into a buffer of finished words, so a draw is one
-// load from that buffer; a refill makes two blocks, one after the other.
+// load from that buffer; a refill makes two blocks, one after the other. The
+// regeneration has a plain form here (one word at a time, as the recurrence
+// reads) and faster forms in files of their own (RandomSourceSse2.cpp: four
+// words at a time); an operation installs the form it chose with UseRefill,
+// and every form makes the same words.
 // Random(n) is inline, so a constant n compiles to a multiplication; for an n
 // that is fixed across a loop, FixedRange precomputes a reciprocal, and
 // ChanceBelow decides "Random(n) < k" with one multiplication.
@@ -22,9 +24,10 @@
 // Hot loops can draw through a WordStream, which keeps the read position in a
 // local variable (a register) instead of the shared object, and which can look
 // ahead at words not yet drawn: a loop that draws only on some squares can then
-// decide without a branch whether it took the word. While a stage asks for
-// it, each refill also marks its words with one percent test, one bit a word,
-// so that the stage reads the tests of many words at once.
+// decide without a branch whether it took the word. The source only makes
+// words and draws them; a stage that wants tests of many words at once makes
+// them itself from the words the stream looks ahead at (PercentBelowMarks),
+// and knows from Refills() when the buffered words were replaced.
 #pragma once
 
 #include <cstddef>
@@ -43,8 +46,8 @@ public:
     uint32_t n() const { return n_; }
 
     // out[i] = words[i] % n for i < count; n must not be 0. Eight at a time
-    // with AVX2 where the processor has it.
-    void ReduceAll(const uint32_t* words, int count, uint32_t* out) const;
+    // (AVX2) when `wide`, which only a processor with AVX2 may ask for.
+    void ReduceAll(const uint32_t* words, int count, uint32_t* out, bool wide) const;
 
     // x % n; n must not be 0.
     inline uint32_t Reduce(uint32_t x) const {
@@ -100,9 +103,24 @@ private:
 };
 
 // Bit i set when Random(100) of words[i] would give a result below `below`,
-// for i < count (0 .. 64); eight words at a time with AVX2 where the
-// processor has it.
-uint64_t PercentBelowBits(const uint32_t* words, int count, int32_t below);
+// for i < count (0 .. 64); eight words at a time (AVX2) when `wide`.
+uint64_t PercentBelowBits(const uint32_t* words, int count, int32_t below, bool wide);
+
+// The same test for words[0 .. count - 1], any count, as bytes: bit i % 8 of
+// marks[i / 8] for words[i] (the bits past count in the last byte are 0).
+// Eight words at a time (AVX2) when `wide`, else four at a time (SSE2) where
+// the target has it.
+void PercentBelowMarks(const uint32_t* words, int count, int32_t below, bool wide, uint8_t* marks);
+
+// A form of the state's regeneration: regenerates mt[0 .. 623] in place
+// `blocks` times, tempering block b into out[624 b .. 624 b + 623] (out on a
+// 16-byte boundary). mt lies 3 words past a 16-byte boundary and has four
+// spare words behind it, mt[624 .. 627], which a form may use for a copy of
+// the new mt[0 .. 3]. Every form makes the same words.
+using RefillForm = void (*)(uint32_t* mt, uint32_t* out, int blocks);
+
+// The plain regeneration, one word at a time: the form for any processor.
+void RefillPlain(uint32_t* mt, uint32_t* out, int blocks);
 
 class WordStream;
 
@@ -111,6 +129,12 @@ public:
     static constexpr int kStateWords = 624;
     // Words a WordStream may look ahead beyond its position (Reserve).
     static constexpr int kLookahead = 64;
+    // Blocks of 624 words made per refill: the refill's fixed costs (the
+    // mispredicted branch that ends the caller's loop, the calls, filling the
+    // twist's pipeline) spread over more words.
+    static constexpr int kBlocks = 2;
+    // Words the buffer holds: a stream never has more readable at once.
+    static constexpr int kBufferWords = kLookahead + kBlocks * kStateWords;
 
     // Draw 0 <= result < n; 0 without a draw when n is 0. The remainder's bias
     // is not corrected: that is the generator's contract.
@@ -123,6 +147,11 @@ public:
         if (range.n() == 0) return 0;
         return range.Reduce(NextWord());
     }
+
+    // The regeneration form used from the next refill on (null: the plain
+    // one). The forms make the same words, so an operation may install its
+    // own while another one's words are buffered.
+    void UseRefill(RefillForm form) { refill_ = form ? form : RefillPlain; }
 
     // The reference seeding routine. The library itself only seeds through the
     // first draw; tests and the world tool use SeedAtFirstDraw instead.
@@ -143,12 +172,9 @@ public:
 
     bool seeded() const { return seeded_; }
 
-    // Marks: while marking, the source notes for every buffered word whether
-    // Random(100) would give a result below `below` (bit i % 8 of byte i / 8
-    // for words_[i]), made beside each refill; a WordStream reads them with
-    // Marks(). StartMarks marks the words already buffered too.
-    void StartMarks(int32_t below);
-    void StopMarks() { marking_ = false; }
+    // Refills made since construction: the buffered words not yet drawn stay
+    // where they are, unchanged, for as long as this count does not change.
+    uint32_t refills() const { return refills_; }
 
     // Number of words drawn since load (or the last Reset); for benchmarks and
     // the world tool's report.
@@ -157,10 +183,6 @@ public:
 private:
     friend class WordStream;
 
-    // Blocks of 624 words made per refill: the refill's fixed costs (the
-    // mispredicted branch that ends the caller's loop, the calls, filling the
-    // twist's pipeline) spread over more words.
-    static constexpr int kBlocks = 2;
     // mt[i] is state_[kStateOffset + i]: with the offset 3, mt[k + 1] and the
     // far words mt[k + 397] and mt[k - 227] start on 16-byte boundaries for
     // every k that is a multiple of 4, so the four-at-a-time twist loads them
@@ -171,26 +193,14 @@ private:
     // words_[kLookahead] and regenerates and tempers kBlocks new blocks from
     // there on. Seeds first if this is the first draw of the load.
     void Refill();
-    // Regenerates the state in place `blocks` times, tempering block b into
-    // out[624 * b .. 624 * b + 623] (out on a 16-byte boundary).
-    void Twist(uint32_t* out, int blocks);
-    // Marks words_[from .. to - 1] (from a multiple of 8 below `from`, to a
-    // multiple of 8 up from `to`) against markBelow_.
-    void MarkWords(int32_t from, int32_t to);
 
     // The state mt[0 .. 623], then mt[624]: a copy of the new mt[0], written
     // during each twist as soon as it is made (four at a time with SSE2, so
     // mt[624 .. 627] copy mt[0 .. 3]).
     alignas(16) uint32_t state_[kStateOffset + kStateWords + 4] = {};
-    static constexpr int kBufferWords = kLookahead + kBlocks * kStateWords;
-    static_assert(kBufferWords % 8 == 0, "the marks take the words eight at a time");
     alignas(16) uint32_t words_[kBufferWords] = {};  // tempered words, drawn from pos_
-    // The marks of words_, and 8 spare bytes so that any word's marks can be
-    // read as one machine word.
-    uint8_t marks_[kBufferWords / 8 + 8] = {};
-    int32_t markBelow_ = 0;       // the bound of the marks, per cent
-    bool marking_ = false;        // whether refills make marks
-    bool marksWide_ = false;      // marks made eight words at a time (AVX2)
+    RefillForm refill_ = RefillPlain;  // the regeneration in use
+    uint32_t refills_ = 0;        // refills made
     int32_t pos_ = 0;             // next word to draw in words_
     int32_t end_ = 0;             // words_[pos_ .. end_ - 1] are ready
     int64_t drawnBefore_ = 0;     // wordsDrawn() - pos_ (below 0 early on: the blocks start at words_[kLookahead])
@@ -202,7 +212,8 @@ private:
 // Draws from a RandomSource through a local read position. While a stream is
 // alive nothing else may draw from its source (or read wordsDrawn()); its
 // destructor hands the position back. Keep a stream's scope free of progress
-// reports, since a host's callback may look at the source.
+// reports: a host's callback may start an operation of its own, which draws
+// from the same source.
 class WordStream {
 public:
     explicit WordStream(RandomSource& source)
@@ -238,16 +249,9 @@ public:
     // Words readable with Peek now (at least the count of the last Reserve).
     inline int Buffered() const { return static_cast<int>(end_ - at_); }
 
-    // The source's marks of the next words, bit j for the word j ahead (while
-    // the source marks): the words made readable by the last Reserve, up to
-    // 25 of them (57 on 64-bit targets), have their marks in place; the bits
-    // above them mean nothing.
-    inline uintptr_t Marks() const {
-        const size_t i = static_cast<size_t>(at_ - source_.words_);
-        uintptr_t bits;
-        std::memcpy(&bits, source_.marks_ + (i >> 3), sizeof bits);
-        return bits >> (i & 7u);
-    }
+    // The source's refill count (RandomSource::refills): the words from
+    // Ahead() to Ahead() + Buffered() stay in place while it holds.
+    inline uint32_t Refills() const { return source_.refills_; }
 
 private:
     void Refill() {
@@ -262,10 +266,8 @@ private:
     const uint32_t* end_;
 };
 
-// The one generator of the loaded library.
+// The one generator of the loaded library. The stages never ask for it: the
+// boundary hands it to each operation in the operation's context.
 RandomSource& LibraryRandom();
-
-// Random(n) on the library's generator; the form every stage uses.
-inline uint32_t Random(uint32_t n) { return LibraryRandom().Random(n); }
 
 }  // namespace tarnvale

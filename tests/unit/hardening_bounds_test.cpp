@@ -44,13 +44,13 @@ TEST(HardeningBounds, PicksAndMarkingEndOnRecordsAlreadyTaken) {
 
     std::vector<UnitRecord> owned = Cities(6, 2, 0);
     std::vector<const LandMass*> none;
-    PositionUnits(none, PassByPass(6, 3), players.data(), owned.data());
+    PositionUnits(LibraryRandom(), none, PassByPass(6, 3), players.data(), owned.data());
     for (const UnitRecord& u : owned) EXPECT_EQ(u.owner, 2);  // nothing to give
 
     std::vector<UnitRecord> mixed = Cities(6, 2, 0);
     mixed[1].owner = kNoOwner;
     mixed[4].owner = kNoOwner;
-    PositionUnits(none, PassByPass(6, 3), players.data(), mixed.data());
+    PositionUnits(LibraryRandom(), none, PassByPass(6, 3), players.data(), mixed.data());
     // Pass 0: players 0 and 1 take the two free cities as first cities, and
     // the hand-out ends there.
     EXPECT_EQ(mixed[1].owner + mixed[4].owner, 0 + 1);
@@ -64,7 +64,7 @@ TEST(HardeningBounds, PicksAndMarkingEndOnRecordsAlreadyTaken) {
         PositionArgs a = PassByPass(6, 0);
         a.markCities = true;
         a.markCount = markCount;
-        PositionUnits(none, a, players.data(), marked.data());
+        PositionUnits(LibraryRandom(), none, a, players.data(), marked.data());
         for (const UnitRecord& u : marked) EXPECT_EQ(u.marked, 1) << markCount;  // the one left is marked
     }
 }

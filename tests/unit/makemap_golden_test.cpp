@@ -92,7 +92,7 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     LibraryRandom().SeedAtFirstDraw(c.seed);
     testing::RecordedProgress().clear();
     GoldenRun r{HostMap(c.args.width, c.args.height, 0), {}, {}};
-    MakeMapOperation(r.map.grid(), c.args, withReporter ? testing::RecordingReporter() : nullptr, r.resources);
+    MakeMapOperation(NativeContext(LibraryRandom(), withReporter ? testing::RecordingReporter() : nullptr), r.map.grid(), c.args, r.resources);
     r.progress = testing::RecordedProgress();
     return r;
 }

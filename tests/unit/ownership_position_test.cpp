@@ -80,7 +80,7 @@ TEST(PositionUnits, PassByPassGivesOneCityPerPassUpToEachQuota) {
     const std::vector<PlayerRecord> players = {Player(3), Player(1), Player(2)};
     RandomSource twin = fixture::SeedBoth(11);
     std::vector<const LandMass*> none;
-    PositionUnits(none, Args(20, 3, true, false), players.data(), r.data());
+    PositionUnits(LibraryRandom(), none, Args(20, 3, true, false), players.data(), r.data());
 
     std::vector<int32_t> want(20, kNoOwner);
     const int32_t passOrder[] = {0, 1, 2, 0, 2, 0};
@@ -147,7 +147,7 @@ TEST(PositionUnits, PassByPassMatchesTheRulesOnRandomCases) {
         std::vector<UnitRecord> got = Records(n, presets), want = got;
         RandomSource twin = fixture::SeedBoth(1000 + round);
         std::vector<const LandMass*> none;
-        PositionUnits(none, Args(n, static_cast<int32_t>(players.size()), flag, false), players.data(), got.data());
+        PositionUnits(LibraryRandom(), none, Args(n, static_cast<int32_t>(players.size()), flag, false), players.data(), got.data());
         LiteralPassByPass(twin, n, players, want, flag);
         for (int32_t i = 0; i < n; ++i) {
             ASSERT_EQ(got[i].owner, want[i].owner) << "round " << round << " city " << i;
@@ -167,7 +167,7 @@ TEST(PositionUnits, PlayerByPlayerSharesAndPresets) {
     const std::vector<PlayerRecord> players = {Player(0), Player(5, 0x80), Player(3)};
     RandomSource twin = fixture::SeedBoth(23);
     std::vector<const LandMass*> none;
-    PositionUnits(none, Args(6, 3, false, true), players.data(), r.data());
+    PositionUnits(LibraryRandom(), none, Args(6, 3, false, true), players.data(), r.data());
 
     const int32_t firstPlayer = twin.Random(2) == 0 ? 0 : 2;
     std::vector<int32_t> count(3, 0), firsts(3, 0);
@@ -210,7 +210,7 @@ TEST(PositionUnits, LandMassHandOut) {
     std::vector<const LandMass*> chosen = {&a, &b, &c};  // one per player record
     const std::vector<PlayerRecord> players = {Player(0), Player(4, 1), Player(2)};
     RandomSource twin = fixture::SeedBoth(31);
-    PositionUnits(chosen, Args(9, 3, false, false), players.data(), r.data());
+    PositionUnits(LibraryRandom(), chosen, Args(9, 3, false, false), players.data(), r.data());
 
     const uint32_t firstDraw = twin.Random(3);
     std::vector<const LandMass*> left = {&a, &b, &c};
@@ -254,7 +254,7 @@ TEST(PositionUnits, ClusteredLandMassHandOutTakesTheNearest) {
         std::vector<const LandMass*> chosen = {&m};
         const std::vector<PlayerRecord> players = {Player(quota)};
         RandomSource twin = fixture::SeedBoth(500 + round);
-        PositionUnits(chosen, a, players.data(), r.data());
+        PositionUnits(LibraryRandom(), chosen, a, players.data(), r.data());
 
         twin.Random(1);  // the land mass
         const CitySite centre = cs[twin.Random(static_cast<uint32_t>(n))];  // drawn even for quota 0
@@ -276,7 +276,7 @@ TEST(PositionUnits, ClusteredLandMassHandOutTakesTheNearest) {
     const std::vector<PlayerRecord> players = {Player(0)};
     std::vector<UnitRecord> r = Records(2);
     fixture::SeedBoth(1);
-    PositionUnits(chosen, Args(2, 1, true, true), players.data(), r.data());
+    PositionUnits(LibraryRandom(), chosen, Args(2, 1, true, true), players.data(), r.data());
     EXPECT_EQ(fixture::WordsDrawn(), 1u);  // the land mass only
     EXPECT_EQ(Owners(r), (std::vector<int32_t>{kNoOwner, kNoOwner}));
 }
@@ -289,7 +289,7 @@ TEST(PositionUnits, PresetsOverrideTheChosenLandMasses) {
     std::vector<const LandMass*> chosen = {&m};
     const std::vector<PlayerRecord> players = {Player(1)};
     fixture::SeedBoth(3);
-    PositionUnits(chosen, Args(5, 1, false, false), players.data(), r.data());
+    PositionUnits(LibraryRandom(), chosen, Args(5, 1, false, false), players.data(), r.data());
     EXPECT_EQ(chosen.size(), 1u);
     EXPECT_EQ(r[3].owner, 0);
     EXPECT_EQ(r[3].isFirstCity, 1);
@@ -307,7 +307,7 @@ TEST(PositionUnits, FirstCitiesWithoutTheFlag) {
         if (strategy >= 2) chosen = {&m};
         const std::vector<PlayerRecord> players = {Player(2)};
         fixture::SeedBoth(50 + strategy);
-        PositionUnits(chosen, Args(3, 1, false, strategy % 2 == 1), players.data(), r.data());
+        PositionUnits(LibraryRandom(), chosen, Args(3, 1, false, strategy % 2 == 1), players.data(), r.data());
         int firsts = 0;
         for (int32_t i = 0; i < 3; ++i) {
             EXPECT_EQ(r[i].isFirstCity, 0);
@@ -330,7 +330,7 @@ TEST(PositionUnits, MarkingCounts) {
         a.markCount = c.markCount;
         RandomSource twin = fixture::SeedBoth(60);
         std::vector<const LandMass*> none;
-        PositionUnits(none, a, nullptr, r.data());
+        PositionUnits(LibraryRandom(), none, a, nullptr, r.data());
         const int32_t want = c.markCount < 0 ? 0 : c.drawn ? static_cast<int32_t>(twin.Random(10)) + 1 : c.markCount;
         int32_t marked = 0;
         for (const UnitRecord& u : r) marked += u.marked;
@@ -343,7 +343,7 @@ TEST(PositionUnits, MarkingCounts) {
     std::vector<UnitRecord> r = Records(4);
     r[1].marked = 9;
     std::vector<const LandMass*> none;
-    PositionUnits(none, Args(4, 0, false, false), nullptr, r.data());
+    PositionUnits(LibraryRandom(), none, Args(4, 0, false, false), nullptr, r.data());
     EXPECT_EQ(r[1].marked, 9);
     EXPECT_EQ(r[0].marked, 0);
 }

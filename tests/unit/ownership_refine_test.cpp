@@ -119,7 +119,7 @@ TEST(RefineLandMasses, AllOrNothing) {
         const std::vector<PlayerRecord> players = Quotas(c.quotas, c.excluded);
         fixture::SeedBoth(7);
         std::vector<const LandMass*> chosen;
-        RefineLandMasses(chosen, table, static_cast<int32_t>(players.size()), players.data(), 100, 60, false, false);
+        RefineLandMasses(LibraryRandom(), chosen, table, static_cast<int32_t>(players.size()), players.data(), 100, 60, false, false);
         EXPECT_EQ(Numbers(chosen), c.expected) << c.what;
         if (c.expected.empty()) {
             EXPECT_EQ(fixture::WordsDrawn(), 0u) << c.what;
@@ -143,7 +143,7 @@ TEST(RefineLandMasses, SpreadPassByCellThenFillPass) {
         const std::vector<PlayerRecord> players = Quotas({1, 2});
         RandomSource twin = fixture::SeedBoth(99);
         std::vector<const LandMass*> chosen;
-        RefineLandMasses(chosen, table, 2, players.data(), 100, 60, false, false);
+        RefineLandMasses(LibraryRandom(), chosen, table, 2, players.data(), 100, 60, false, false);
 
         // The rules, step by step, on the sorted list [3, 2, 4].
         const int sortedNumbers[3] = {3, 2, 4};
@@ -187,7 +187,7 @@ TEST(RefineLandMasses, LandMassesWithoutCitiesDrawNothingInTheSpreadPass) {
     const std::vector<PlayerRecord> players = Quotas({0, 0});
     RandomSource twin = fixture::SeedBoth(5);
     std::vector<const LandMass*> chosen;
-    RefineLandMasses(chosen, table, 2, players.data(), 100, 60, false, false);
+    RefineLandMasses(LibraryRandom(), chosen, table, 2, players.data(), 100, 60, false, false);
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(fixture::WordsDrawn(), 2u);  // the start and one city
     // Sorted [2, 4, 3]: the start decides which empty one the fill pass adds.

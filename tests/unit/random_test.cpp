@@ -95,33 +95,30 @@ TEST(RandomSource, StreamSeedsAtItsFirstDraw) {
     EXPECT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()));
 }
 
-// The marks of the buffered words, read through streams at every position
-// of a block and across refills, against comparing each word's remainder;
-// marking starts with words already buffered and with none, for bounds
-// inside and outside 0 .. 100.
-TEST(RandomSource, MarksTellWhichWordsFallBelowTheBound) {
-    std::minstd_rand pattern(8);
-    const ProcessorFeatures here = Processor();
-    for (const bool wide : {true, false}) {  // eight words at a time (where the processor can) or four
-        const ProcessorLimit limit({here.bitDeposit, here.fastBitDeposit, wide});
+// The marks of runs of words of every length and start (so that each word
+// lands in every lane), eight at a time where the processor can and four at
+// a time, against comparing each word's remainder, for bounds inside and
+// outside 0 .. 100; the bits past the run are 0.
+TEST(PercentBelowMarks, EqualsComparingEachRemainder) {
+    std::mt19937 gen(8u);
+    std::vector<uint32_t> words(200);
+    for (uint32_t& w : words) w = static_cast<uint32_t>(gen());
+    words[3] = 99u;
+    words[4] = 100u;
+    words[5] = 0xFFFFFFFFu;
+    for (const bool wide : {false, Processor().avx2}) {
         for (const int32_t below : {-3, 0, 1, 45, 57, 99, 100, 260}) {
-            for (const int buffered : {0, 5, 1300}) {
-                SCOPED_TRACE(::testing::Message() << "bound " << below << " after " << buffered << " words, wide "
-                                                  << wide);
-                RandomSource ours;
-                ours.SeedAtFirstDraw(static_cast<uint32_t>(below + 1000 * buffered));
-                for (int i = 0; i < buffered; ++i) ours.NextWord();
-                ours.StartMarks(below);
-                WordStream stream(ours);
-                for (int step = 0; step < 4000; ++step) {
-                    const int ahead = 1 + static_cast<int>(pattern() % 25);  // the marks a 32-bit target reads at once
-                    stream.Reserve(ahead);
-                    const uintptr_t marks = stream.Marks();
-                    for (int i = 0; i < ahead; ++i) {
-                        const bool expect = static_cast<int32_t>(stream.Peek(i) % 100u) < below;
-                        ASSERT_EQ((marks >> i) & 1u, expect ? 1u : 0u) << "step " << step << " word " << i;
+            for (int start = 0; start < 8; ++start) {
+                for (const int count : {0, 1, 7, 8, 9, 24, 25, 63, 64, 65, 190}) {
+                    std::vector<uint8_t> marks(static_cast<size_t>(count) / 8 + 1, 0xAA);
+                    PercentBelowMarks(words.data() + start, count, below, wide, marks.data());
+                    for (int i = 0; i < (count + 7) / 8 * 8; ++i) {
+                        const bool expect =
+                            i < count && static_cast<int32_t>(words[static_cast<size_t>(start + i)] % 100u) < below;
+                        ASSERT_EQ((marks[static_cast<size_t>(i / 8)] >> (i % 8)) & 1u, expect ? 1u : 0u)
+                            << "bound " << below << " start " << start << " count " << count << " word " << i
+                            << " wide " << wide;
                     }
-                    stream.Skip(static_cast<int>(pattern() % static_cast<uint32_t>(ahead + 1)));
                 }
             }
         }
@@ -133,9 +130,7 @@ TEST(RandomSource, MarksTellWhichWordsFallBelowTheBound) {
 TEST(PercentBelowBits, EqualsComparingEachRemainder) {
     std::mt19937 gen(4u);
     std::vector<uint32_t> words(64);
-    const ProcessorFeatures here = Processor();
-    for (const bool wide : {true, false}) {
-        const ProcessorLimit limit({here.bitDeposit, here.fastBitDeposit, wide});
+    for (const bool wide : {false, Processor().avx2}) {
         for (int round = 0; round < 200; ++round) {
             for (uint32_t& w : words) w = static_cast<uint32_t>(gen());
             words[static_cast<size_t>(round % 64)] = round % 2 ? 0xFFFFFFFFu : 99u;
@@ -145,7 +140,7 @@ TEST(PercentBelowBits, EqualsComparingEachRemainder) {
             for (int i = 0; i < count; ++i) {
                 expect |= static_cast<uint64_t>(static_cast<int32_t>(words[static_cast<size_t>(i)] % 100u) < below) << i;
             }
-            ASSERT_EQ(PercentBelowBits(words.data(), count, below), expect) << count << " words, bound " << below;
+            ASSERT_EQ(PercentBelowBits(words.data(), count, below, wide), expect) << count << " words, bound " << below;
         }
     }
 }
@@ -154,7 +149,6 @@ TEST(PercentBelowBits, EqualsComparingEachRemainder) {
 // neighbours, the top of the range) and ordinary ones, each with the words
 // around its multiples and the ends of the 32-bit range.
 TEST(FixedRange, EqualsRemainderForEveryKindOfDivisor) {
-    const ProcessorFeatures here = Processor();
     std::vector<uint32_t> divisors;
     for (uint32_t n = 1; n <= 3000; ++n) divisors.push_back(n);
     for (int b = 1; b < 32; ++b) {
@@ -184,10 +178,9 @@ TEST(FixedRange, EqualsRemainderForEveryKindOfDivisor) {
         // The same words reduced all at once (eight at a time where the
         // processor can), from every start, so that each lands in every lane.
         std::vector<uint32_t> all(xs.size());
-        for (const bool wide : {true, false}) {
-            const ProcessorLimit limit({here.bitDeposit, here.fastBitDeposit, wide});
+        for (const bool wide : {false, Processor().avx2}) {
             for (size_t start = 0; start < 8; ++start) {
-                range.ReduceAll(xs.data() + start, static_cast<int>(xs.size() - start), all.data());
+                range.ReduceAll(xs.data() + start, static_cast<int>(xs.size() - start), all.data(), wide);
                 for (size_t i = start; i < xs.size(); ++i) {
                     ASSERT_EQ(all[i - start], xs[i] % n) << xs[i] << " % " << n << " wide " << wide;
                 }

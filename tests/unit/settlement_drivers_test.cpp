@@ -93,9 +93,7 @@ TEST(MakeUnitsAndMines, EarlyReturns) {
         const std::vector<PlayerRecord> players = Players({1});
         fixture::SeedBoth(1);
         RecordedProgress().clear();
-        MakeUnitsAndMinesOperation(map.grid(), a, c.cityTypes ? kTypes : std::vector<CityType>{}, fixture::Terrain(),
-                                   players.data(), RecordingReporter(),
-                               SettlementListsOf(lists));
+        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules(c.cityTypes ? kTypes : std::vector<CityType>{}, fixture::Terrain())), map.grid(), a, players.data(), SettlementListsOf(lists));
         EXPECT_EQ(RecordedProgress().size(), c.reports) << c.what;
         if (c.reports == 4) {
             EXPECT_EQ(RecordedProgress()[0], Text("title", "Placing Units and Mines")) << c.what;
@@ -116,8 +114,7 @@ TEST(MakeUnitsAndMines, ProgressAndLists) {
     const std::vector<PlayerRecord> players = Players({2, 2});
     fixture::SeedBoth(2);
     RecordedProgress().clear();
-    MakeUnitsAndMinesOperation(map.grid(), a, kTypes, fixture::Terrain(), players.data(), RecordingReporter(),
-                               SettlementListsOf(lists));
+    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules(kTypes, fixture::Terrain())), map.grid(), a, players.data(), SettlementListsOf(lists));
 
     const std::vector<ProgressEvent>& log = RecordedProgress();
     const std::vector<ProgressEvent> head = {Text("title", "Placing Units and Mines"), Text("stage", ""), Value(0),
@@ -218,13 +215,11 @@ TEST(AssignOwnersToCities, ProgressEarlyReturnAndWriteBack) {
 
     RecordedProgress().clear();
     fixture::SeedBoth(4);
-    AssignOwnersToCitiesOperation(map.grid(), Assign(20, 12, 0, 1), cities.data(), fixture::Terrain(),
-                                  players.data(), RecordingReporter());
+    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules({}, fixture::Terrain())), map.grid(), Assign(20, 12, 0, 1), cities.data(), players.data());
     EXPECT_TRUE(RecordedProgress().empty());  // no title either
     EXPECT_EQ(std::memcmp(cities.data(), before.data(), sizeof(CityRecord) * cities.size()), 0);
 
-    AssignOwnersToCitiesOperation(map.grid(), Assign(20, 12, 3, 1), cities.data(), fixture::Terrain(),
-                                  players.data(), RecordingReporter());
+    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules({}, fixture::Terrain())), map.grid(), Assign(20, 12, 3, 1), cities.data(), players.data());
     const std::vector<ProgressEvent> want = {
         Text("title", "Assigning Cities"),   Text("stage", ""), Value(0), Text("step", ""),
         Text("stage", "Assigning Owners"),   Value(0),          Text("step", "Defining Land Masses"),
@@ -260,8 +255,7 @@ TEST(AssignOwnersToCities, CitiesOffTheMapBelongToNoLandMass) {
     const std::vector<PlayerRecord> players = Players({1, 1});
     std::vector<CityRecord> cities = {HostCity(2, 2, 1), HostCity(65536 + 10, 2, 2), HostCity(-1, -7, 3)};
     RandomSource twin = fixture::SeedBoth(6);
-    AssignOwnersToCitiesOperation(map.grid(), Assign(16, 6, 3, 2), cities.data(), fixture::Terrain(),
-                                  players.data(), nullptr);
+    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules({}, fixture::Terrain())), map.grid(), Assign(16, 6, 3, 2), cities.data(), players.data());
     std::vector<int32_t> want(3, kNoOwner);
     for (int32_t p = 0; p < 2; ++p) {
         uint32_t pick;
@@ -287,7 +281,7 @@ TEST(MakeUnitsAndMines, LargeMapClusteredByLandMass) {
     m.waterPercent = 55;
     m.temperature = m.fragmentation = m.wetness = m.elevation = 50;
     std::vector<tarnvale::ResourceRecord> resources;
-    MakeMapOperation(map.grid(), m, nullptr, resources);
+    MakeMapOperation(NativeContext(LibraryRandom(), nullptr), map.grid(), m, resources);
 
     TerrainTable terrain;
     for (uint16_t c : kRequiredTerrainCodes) terrain.Add(c, c == 'S' ? 0 : c == 's' ? 1 : c == 'K' ? 5 : 2);
@@ -297,7 +291,7 @@ TEST(MakeUnitsAndMines, LargeMapClusteredByLandMass) {
     a.clusterCities = 1;
     a.flagFirstCities = 1;
     const std::vector<PlayerRecord> players = Players({150, 150, 150, 150, 150, 150});
-    MakeUnitsAndMinesOperation(map.grid(), a, kTypes, terrain, players.data(), nullptr, SettlementListsOf(lists));
+    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(kTypes, terrain)), map.grid(), a, players.data(), SettlementListsOf(lists));
     const std::vector<UnitRecord>& units = lists.units.records();
     ASSERT_EQ(units.size(), 12000u);
 

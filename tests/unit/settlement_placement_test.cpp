@@ -159,7 +159,7 @@ TEST(DrawRandomSquare, BorderLinesAndTinyMaps) {
         TextMap map(c.width, c.height, 'S');
         fixture::SeedBoth(77);
         for (int i = 0; i < 200; ++i) {
-            const SquareRecord s = DrawRandomSquare(map.View(c.wrapX, c.wrapY));
+            const SquareRecord s = DrawRandomSquare(LibraryRandom(), map.View(c.wrapX, c.wrapY));
             ASSERT_GE(s.x, c.wrapX || c.width < 3 ? 0 : 1);
             ASSERT_LE(s.x, c.wrapX || c.width < 3 ? c.width - 1 : c.width - 2);
             ASSERT_GE(s.y, c.wrapY || c.height < 3 ? 0 : 1);
@@ -224,7 +224,7 @@ TEST(PlaceCities, DrawByDrawOnLandAndOnWater) {
         std::vector<UnitRecord> records;
         CitySquares squares(7, 6);
         RecordedProgress().clear();
-        const int32_t placed = PlaceCities(map.View(false, false), a, kTypes, Progress(RecordingReporter()),
+        const int32_t placed = PlaceCities(LibraryRandom(), map.View(false, false), a, kTypes, Progress(RecordingReporter()),
                                            records, squares);
         ASSERT_EQ(placed, 1);
         ASSERT_EQ(records.size(), 1u);
@@ -256,7 +256,7 @@ TEST(PlaceCities, CrowdedMapEndsAfter10000Failures) {
     CitySquares squares(3, 3);
     fixture::SeedBoth(4);
     RecordedProgress().clear();
-    EXPECT_EQ(PlaceCities(map.View(true, true), a, kTypes, Progress(RecordingReporter()), records, squares), 1);
+    EXPECT_EQ(PlaceCities(LibraryRandom(), map.View(true, true), a, kTypes, Progress(RecordingReporter()), records, squares), 1);
     ASSERT_EQ(RecordedProgress().size(), 10001u);
     EXPECT_EQ(RecordedProgress()[0].value, 0);
     EXPECT_EQ(RecordedProgress()[10000].value, 250);
@@ -284,7 +284,7 @@ TEST(PlaceCities, SpacingEntriesAndSizes) {
         std::vector<UnitRecord> records;
         CitySquares squares(40, 30);
         fixture::SeedBoth(static_cast<uint32_t>(c.entryChance));
-        const int32_t placed = PlaceCities(map.View(false, true), a, kTypes, Progress(nullptr), records, squares);
+        const int32_t placed = PlaceCities(LibraryRandom(), map.View(false, true), a, kTypes, Progress(nullptr), records, squares);
         ASSERT_GT(placed, 50);
         for (int32_t i = 0; i < placed; ++i) {
             const UnitRecord& r = records[i];

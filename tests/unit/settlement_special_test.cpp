@@ -96,10 +96,10 @@ TEST(KothRegion, CentreIsDrawnEvenForANegativeCount) {
     fixture::TextMap map(8, 6, 'C');
     std::vector<SquareRecord> v;
     RandomSource twin = fixture::SeedBoth(5);
-    MakeKothRegion(map.View(false, true), -1, v);
+    MakeKothRegion(LibraryRandom(), map.View(false, true), -1, v);
     EXPECT_TRUE(v.empty());
     EXPECT_EQ(fixture::WordsDrawn(), 2u);
-    MakeKothRegion(map.View(false, true), 0, v);
+    MakeKothRegion(LibraryRandom(), map.View(false, true), 0, v);
     twin.Random(6);
     twin.Random(6);
     const int32_t cx = 1 + static_cast<int32_t>(twin.Random(6)), cy = static_cast<int32_t>(twin.Random(6));
@@ -112,7 +112,7 @@ TEST(CtfSpawns, OffTheCitySquaresAndBounded) {
     for (int32_t x = 1; x < 5; ++x) cities.Mark(x, 2);  // the middle row is all cities but its borders
     std::vector<SquareRecord> spawns;
     fixture::SeedBoth(9);
-    MakeCtfSpawns(map.View(false, false), 40, cities, spawns);
+    MakeCtfSpawns(LibraryRandom(), map.View(false, false), 40, cities, spawns);
     ASSERT_EQ(spawns.size(), 40u);
     for (const SquareRecord& s : spawns) {
         EXPECT_FALSE(cities.Has(s.x, s.y));
@@ -126,7 +126,7 @@ TEST(CtfSpawns, OffTheCitySquaresAndBounded) {
     middle.Mark(1, 1);
     spawns.clear();
     fixture::SeedBoth(9);
-    MakeCtfSpawns(small.View(false, false), 3, middle, spawns);
+    MakeCtfSpawns(LibraryRandom(), small.View(false, false), 3, middle, spawns);
     EXPECT_TRUE(spawns.empty());
     EXPECT_EQ(fixture::WordsDrawn(), 2u * kSpawnRedrawLimit);
 }

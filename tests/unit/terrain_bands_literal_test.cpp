@@ -102,7 +102,7 @@ void CheckRandomMaps() {
         LiteralBands(expect, c, twin);
 
         LibraryRandom().SeedAtFirstDraw(seed);
-        LayClimateBands(MapView{got.grid(), w, h, false, false}, c);
+        LayClimateBands(LibraryRandom(), ChooseForms(), MapView{got.grid(), w, h, false, false}, c);
 
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());

@@ -70,7 +70,7 @@ TEST(TerrainClumpsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
         LiteralClumps(expect, wrapX, wrapY, amount, twin);
 
         LibraryRandom().SeedAtFirstDraw(seed);
-        GrowClumps(MapView{got.grid(), w, h, wrapX, wrapY}, amount);
+        GrowClumps(LibraryRandom(), MapView{got.grid(), w, h, wrapX, wrapY}, amount);
 
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());

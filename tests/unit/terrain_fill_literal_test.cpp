@@ -155,8 +155,8 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         const Progress progress(&kRecorder);
         HostMap got(w, h, 'S');
         std::vector<int32_t> gotMasses(static_cast<size_t>(masses), 0);
-        ApportionLand(budget, interval, gotMasses, progress);
-        const int32_t gotLand = FillLandMasses(MapView{got.grid(), w, h, false, false}, gotMasses, v, interval, progress);
+        ApportionLand(LibraryRandom(), ChooseForms(), budget, interval, gotMasses, progress);
+        const int32_t gotLand = FillLandMasses(LibraryRandom(), ChooseForms(), MapView{got.grid(), w, h, false, false}, gotMasses, v, interval, progress);
 
         ASSERT_EQ(gotMasses, expectMasses);
         ASSERT_EQ(gotLand, expectLand);

@@ -29,7 +29,7 @@ MapRun MakeOne(const MakeMapArgs& args, uint32_t seed) {
     testing::RecordedProgress().clear();
     HostMap m(args.width, args.height, 0);
     MapRun r;
-    MakeMapOperation(m.grid(), args, testing::RecordingReporter(), r.resources);
+    MakeMapOperation(NativeContext(LibraryRandom(), testing::RecordingReporter()), m.grid(), args, r.resources);
     r.rows = m.Rows();
     for (const ProgressEvent& e : testing::RecordedProgress()) {
         r.progress.push_back(e.kind + " " + (e.kind == "value" ? std::to_string(e.value) : e.text));
@@ -94,7 +94,7 @@ TEST(TerrainMakeMap, UnusableMapsAreLeftAlone) {
         testing::RecordedProgress().clear();
         MakeMapArgs a = Middling(s.first, s.second);
         std::vector<ResourceRecord> resources{{200, 1, 2}};
-        MakeMapOperation(nullptr, a, testing::RecordingReporter(), resources);  // the grid is never touched
+        MakeMapOperation(NativeContext(LibraryRandom(), testing::RecordingReporter()), nullptr, a, resources);  // the grid is never touched
         EXPECT_TRUE(testing::RecordedProgress().empty()) << s.first << "x" << s.second;
         EXPECT_FALSE(LibraryRandom().seeded()) << s.first << "x" << s.second;
         EXPECT_EQ(resources.size(), 1u);
@@ -119,7 +119,7 @@ TEST(TerrainMakeMap, AnswersTheSettingsItResolved) {
         LibraryRandom().SeedAtFirstDraw(seed);
         HostMap m(std::max(a.width, 1), std::max(a.height, 1), 0);
         std::vector<ResourceRecord> resources;
-        return MakeMapOperation(m.grid(), a, nullptr, resources);
+        return MakeMapOperation(NativeContext(LibraryRandom(), nullptr), m.grid(), a, resources);
     };
     auto expect = [](const ResolvedSetting& s, bool drawn, int32_t value, const char* what) {
         EXPECT_TRUE(s.resolved) << what;

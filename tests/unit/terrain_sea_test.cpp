@@ -29,7 +29,7 @@ TEST(TerrainSea, EverySquareOfEveryColumnAndNothingBeyond) {
         args.waterPercent = 100;
         std::vector<ResourceRecord> resources;
         LibraryRandom().SeedAtFirstDraw(1);
-        MakeMapOperation(columns.data(), args, nullptr, resources);
+        MakeMapOperation(NativeContext(LibraryRandom(), nullptr), columns.data(), args, resources);
         for (int32_t x = 0; x < kWidth; ++x) {
             for (int32_t y = 0; y < height + kGap; ++y) {
                 ASSERT_EQ(columns[x][y], y < height ? 'S' : kGuard) << "height " << height << " x " << x << " y " << y;

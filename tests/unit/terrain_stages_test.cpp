@@ -71,7 +71,7 @@ TEST(TerrainFilling, BlockOrientationAndWrapAcrossEdges) {
             return flip == c.byColumn && (c.byColumn ? cy >= h - 3 : cx >= w - 3);
         });
         HostMap m(w, h, code::kSea);
-        const int32_t land = FillLandMasses(View(m, false, false), {5}, 0, 1, kSilent);
+        const int32_t land = FillLandMasses(LibraryRandom(), ChooseForms(), View(m, false, false), {5}, 0, 1, kSilent);
         EXPECT_EQ(land, 5) << c.name;
         for (int32_t x = 0; x < w; ++x) {
             for (int32_t y = 0; y < h; ++y) {
@@ -105,7 +105,7 @@ TEST(TerrainFilling, TinyMapsStayOnTheMap) {
     for (const auto& size : sizes) {
         LibraryRandom().SeedAtFirstDraw(7);
         HostMap m(size.first, size.second, code::kSea);
-        const int32_t land = FillLandMasses(View(m, false, false), {100, 0, 3}, 0, 1, kSilent);
+        const int32_t land = FillLandMasses(LibraryRandom(), ChooseForms(), View(m, false, false), {100, 0, 3}, 0, 1, kSilent);
         EXPECT_EQ(land, size.first * size.second);
         EXPECT_EQ(CountOf(m, code::kLand), land);
     }
@@ -119,7 +119,7 @@ TEST(TerrainElevation, StampRingsAndHandOver) {
     LibraryRandom().SeedAtFirstDraw(11);
     HostMap m(11, 11, code::kLand);
     RaisedAmounts left{1, 4, 100};
-    EXPECT_TRUE(StampRaisedArea(View(m, false, false), 5, 5, {0, 1, 2}, left));
+    EXPECT_TRUE(StampRaisedArea(LibraryRandom(), View(m, false, false), 5, 5, {0, 1, 2}, left));
     EXPECT_EQ(m.At(5, 5), code::kPeaks);
     // Ring 1 in visiting order: dx outer, dy inner; the centre comes after (5, 4).
     const std::pair<int32_t, int32_t> inner[] = {{4, 4}, {4, 5}, {4, 6}, {5, 4}, {5, 6}, {6, 4}, {6, 5}, {6, 6}};
@@ -151,7 +151,7 @@ TEST(TerrainElevation, StampStopsAtTheEdgeOfAWrappingMap) {
     LibraryRandom().SeedAtFirstDraw(12);
     HostMap m(16, 16, code::kLand);
     RaisedAmounts left{1000, 0, 0};
-    EXPECT_TRUE(StampRaisedArea(View(m, true, true), 0, 0, {2, 5, 7}, left));
+    EXPECT_TRUE(StampRaisedArea(LibraryRandom(), View(m, true, true), 0, 0, {2, 5, 7}, left));
     for (int32_t x = 0; x < 16; ++x) {
         for (int32_t y = 0; y < 16; ++y) {
             const int32_t ring = std::max(x, y);
@@ -165,7 +165,7 @@ TEST(TerrainElevation, StampStopsAtTheEdgeOfAWrappingMap) {
     // Over no plain land a stamp writes nothing and spends no amount.
     HostMap sea(5, 5, code::kSea);
     RaisedAmounts some{3, 3, 3};
-    EXPECT_FALSE(StampRaisedArea(View(sea, false, false), 2, 2, {0, 1, 2}, some));
+    EXPECT_FALSE(StampRaisedArea(LibraryRandom(), View(sea, false, false), 2, 2, {0, 1, 2}, some));
     EXPECT_EQ(some.Total(), 9);
 }
 
@@ -175,7 +175,7 @@ TEST(TerrainElevation, RaisingReportsThousandthsAndEndsAfterMisses) {
     LibraryRandom().SeedAtFirstDraw(13);
     HostMap sea(8, 8, code::kSea);
     testing::RecordedProgress().clear();
-    RaiseLand(View(sea, false, false), {1, 3, 5}, {0, 1, 2}, Progress(testing::RecordingReporter()));
+    RaiseLand(LibraryRandom(), View(sea, false, false), {1, 3, 5}, {0, 1, 2}, Progress(testing::RecordingReporter()));
     EXPECT_EQ(testing::RecordedProgress().size(), 1000u);
     EXPECT_EQ(LibraryRandom().wordsDrawn(), 2000u);
     // Land everywhere: the values climb in thousandths of the total and the
@@ -183,7 +183,7 @@ TEST(TerrainElevation, RaisingReportsThousandthsAndEndsAfterMisses) {
     LibraryRandom().SeedAtFirstDraw(14);
     HostMap land(20, 20, code::kLand);
     testing::RecordedProgress().clear();
-    RaiseLand(View(land, false, false), {5, 15, 25}, {0, 1, 2}, Progress(testing::RecordingReporter()));
+    RaiseLand(LibraryRandom(), View(land, false, false), {5, 15, 25}, {0, 1, 2}, Progress(testing::RecordingReporter()));
     const auto& log = testing::RecordedProgress();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front().value, 0);
@@ -205,7 +205,7 @@ TEST(TerrainBands, RowsOfTheColdAndHotBands) {
     LibraryRandom().SeedAtFirstDraw(21);
     HostMap m(w, h, code::kLand);
     m.grid()[3][0] = code::kSea;  // not plain land: never changed
-    LayClimateBands(View(m, false, false), c);
+    LayClimateBands(LibraryRandom(), ChooseForms(), View(m, false, false), c);
     auto rowCount = [&](int32_t y, TerrainCode code) {
         int32_t n = 0;
         for (int32_t x = 0; x < w; ++x) n += m.At(x, y) == code;
@@ -242,7 +242,7 @@ TEST(TerrainBands, OverlappingBandsDrawOnlyForPlainSquares) {
     c.coldBase = c.hotBase = 1000;
     LibraryRandom().SeedAtFirstDraw(22);
     HostMap m(4, 40, code::kLand);
-    LayClimateBands(View(m, false, false), c);
+    LayClimateBands(LibraryRandom(), ChooseForms(), View(m, false, false), c);
     EXPECT_EQ(CountOf(m, code::kCold), 160);
     EXPECT_EQ(LibraryRandom().wordsDrawn(), 160u);
 }
@@ -257,7 +257,7 @@ TEST(TerrainTrails, StopSquaresAndPassableSquares) {
         for (int32_t x = 0; x < 6; ++x)
             for (int32_t y = 0; y < 5; ++y) m.grid()[x][y] = stops[(x + y) % 6];
         const std::vector<std::string> before = m.Rows();
-        LayTrails(View(m, false, false), 5, 50);
+        LayTrails(LibraryRandom(), View(m, false, false), 5, 50);
         EXPECT_EQ(m.Rows(), before);
         EXPECT_EQ(LibraryRandom().wordsDrawn(), 40000u);
     }
@@ -268,14 +268,14 @@ TEST(TerrainTrails, StopSquaresAndPassableSquares) {
         HostMap m(9, 7, code::kLand);
         for (int32_t x = 0; x < 9; ++x)
             for (int32_t y = 0; y < 7; ++y) m.grid()[x][y] = passable[(x * 7 + y) % 5];
-        LayTrails(View(m, true, true), 20, 50);
+        LayTrails(LibraryRandom(), View(m, true, true), 20, 50);
         EXPECT_EQ(CountOf(m, code::kTrail) + CountOf(m, code::kTrail2), 20);
     }
     // An amount of 0 or less draws nothing.
     LibraryRandom().SeedAtFirstDraw(33);
     HostMap m(4, 4, code::kLand);
-    LayTrails(View(m, false, false), 0, 50);
-    LayTrails(View(m, false, false), -75, 50);
+    LayTrails(LibraryRandom(), View(m, false, false), 0, 50);
+    LayTrails(LibraryRandom(), View(m, false, false), -75, 50);
     EXPECT_EQ(LibraryRandom().wordsDrawn(), 0u);
 }
 
@@ -294,7 +294,7 @@ TEST(TerrainTrails, TrailWrapsFromColumnZeroToTheLastColumn) {
             return x == 0 && alongX != 0 && side == 0;
         });
         HostMap m(w, 1, code::kLand);
-        LayTrails(View(m, wrapX, false), 2, 0);
+        LayTrails(LibraryRandom(), View(m, wrapX, false), 2, 0);
         const std::string row = m.Rows()[0];
         if (wrapX) {
             EXPECT_EQ(row, "rCCCCr");
@@ -311,19 +311,19 @@ TEST(TerrainClumps, AmountsAndTheFailureBound) {
     // A negative amount writes nothing: 20000 empty walks of two draws.
     LibraryRandom().SeedAtFirstDraw(41);
     HostMap m(6, 6, code::kLand);
-    GrowClumps(View(m, false, false), -300);
+    GrowClumps(LibraryRandom(), View(m, false, false), -300);
     EXPECT_EQ(CountOf(m, code::kClump), 0);
     EXPECT_EQ(LibraryRandom().wordsDrawn(), 40000u);
     // Zero: no draw at all.
     LibraryRandom().SeedAtFirstDraw(42);
-    GrowClumps(View(m, false, false), 0);
+    GrowClumps(LibraryRandom(), View(m, false, false), 0);
     EXPECT_EQ(LibraryRandom().wordsDrawn(), 0u);
     // On plain land the amount is written exactly; more than the land holds
     // fills it and ends after the empty walks.
     LibraryRandom().SeedAtFirstDraw(43);
-    GrowClumps(View(m, true, false), 10);
+    GrowClumps(LibraryRandom(), View(m, true, false), 10);
     EXPECT_EQ(CountOf(m, code::kClump), 10);
-    GrowClumps(View(m, false, true), 100);
+    GrowClumps(LibraryRandom(), View(m, false, true), 100);
     EXPECT_EQ(CountOf(m, code::kClump), 36);
 }
 

@@ -144,7 +144,7 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     m.elevation = c.elevation;
     m.resourceLevel = 50;
     r.map = HostMap(c.width, c.height, 0);
-    MakeMapOperation(r.map.grid(), m, nullptr, r.lists.resources.mutableRecords());
+    MakeMapOperation(NativeContext(LibraryRandom(), nullptr), r.map.grid(), m, r.lists.resources.mutableRecords());
 
     const ProgressReporter* reporter = withReporter ? testing::RecordingReporter() : nullptr;
     const std::vector<PlayerRecord> players = Players(c.players);
@@ -155,7 +155,7 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     u.wrapX = c.wrapX;
     u.playerCount = static_cast<int32_t>(players.size());
     testing::RecordedProgress().clear();
-    MakeUnitsAndMinesOperation(r.map.grid(), u, kTypes, Terrain(), players.data(), reporter, SettlementListsOf(r.lists));
+    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), reporter, FixedRules(kTypes, Terrain())), r.map.grid(), u, players.data(), SettlementListsOf(r.lists));
     r.unitsProgress = testing::RecordedProgress();
 
     if (!c.assign.run) return r;
@@ -186,7 +186,7 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     a.flagFirstCities = c.assign.flagFirstCities;
     a.playerCount = u.playerCount;
     testing::RecordedProgress().clear();
-    AssignOwnersToCitiesOperation(r.map.grid(), a, r.hostAfter.data(), Terrain(), players.data(), reporter);
+    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), reporter, FixedRules({}, Terrain())), r.map.grid(), a, r.hostAfter.data(), players.data());
     r.assignProgress = testing::RecordedProgress();
     return r;
 }

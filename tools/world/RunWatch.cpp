@@ -1,6 +1,7 @@
 #include "tools/world/RunWatch.h"
 
-#include "vocabulary/RandomSource.h"
+#include "settlement/SettlementSteps.h"
+#include "terrain/MakeMapSteps.h"
 
 namespace tarnvale::tool {
 
@@ -25,8 +26,16 @@ const ProgressReporter kForwardingReporter = {ForwardTitle, ForwardStage, Forwar
 
 // Steps whose values are thousandths of the step's work; the other steps
 // report counters whose end is not known beforehand.
+template <size_t N>
+bool ThousandthsIn(const ReportedStep (&table)[N], const std::string& step) {
+    for (const ReportedStep& s : table)
+        if (s.valuesAreThousandths && step == s.text) return true;
+    return false;
+}
+
 bool ReportsThousandths(const std::string& step) {
-    return step == "Elevated Terrain" || step == "Determining City Types";
+    return ThousandthsIn(makemap_report::kSteps, step) || ThousandthsIn(units_report::kSteps, step) ||
+           ThousandthsIn(assign_report::kSteps, step);
 }
 
 }  // namespace
@@ -61,11 +70,6 @@ void RunObserver::Finish() {
     if (view_) view_->Clear();
 }
 
-int64_t RunObserver::WordsAtStep(const std::string& step) const {
-    auto it = wordsAtStep_.find(step);
-    return it == wordsAtStep_.end() ? -1 : it->second;
-}
-
 void RunObserver::OnTitle(const char* text) {
     title_ = text ? text : "";
     Draw(true);
@@ -80,7 +84,6 @@ void RunObserver::OnStep(const char* text) {
     step_ = text ? text : "";
     ++stepsSeen_;
     value_ = 0;
-    wordsAtStep_.emplace(step_, static_cast<int64_t>(LibraryRandom().wordsDrawn()));
     if (sink_ && capture_) {
         if (!doneLabel_.empty()) sink_(doneLabel_, capture_());
         doneLabel_ = !step_.empty() ? step_ : !stage_.empty() ? stage_ : title_;

@@ -5,8 +5,6 @@
 // functions that forward to the one RunObserver in use. The observer
 //  - tells a ProgressView (if any) what to show: the operation's title,
 //    stage and step, and the share of the operation done by steps;
-//  - notes how many random words had been drawn when each step began, which
-//    tells afterwards what the library drew for a random setting;
 //  - hands the world as each step left it to a shot sink (--stages): when a
 //    step is reported, the step before it is done, so the map then shows
 //    that step's result; the last step's result is taken at the end of the
@@ -15,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -59,9 +56,6 @@ public:
     // Takes the progress off the view.
     void Finish();
 
-    // Words drawn from the random source when `step` was first reported in
-    // this run, or -1 when it was not reported.
-    int64_t WordsAtStep(const std::string& step) const;
 
     void OnTitle(const char* text);
     void OnStage(const char* text);
@@ -75,7 +69,6 @@ private:
     ShotSink sink_;
     std::function<World()> capture_;
     std::string doneLabel_;  // the step whose result the map shows next
-    std::map<std::string, int64_t> wordsAtStep_;
 
     std::string title_, stage_, step_;
     int32_t value_ = 0;

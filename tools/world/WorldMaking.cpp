@@ -1,10 +1,13 @@
 #include "tools/world/WorldMaking.h"
 
+#include <iterator>
 #include <memory>
 
 #include "tools/world/ToolError.h"
 #include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
+#include "settlement/SettlementSteps.h"
+#include "terrain/MakeMapSteps.h"
 #include "vocabulary/RandomSource.h"
 
 namespace tarnvale::tool {
@@ -36,6 +39,22 @@ void SetDatabasesOrFail(WorldBuild& world, Databases& db, const Rules& rules) {
 }
 
 uint32_t Flag(bool on) { return on ? 1u : 0u; }
+
+std::optional<int32_t> ValueOf(const tarnvale::ResolvedSetting& s) {
+    return s.resolved ? std::optional<int32_t>(s.value) : std::nullopt;
+}
+
+// What MakeMap says it used, as the world file records it.
+ResolvedSettings Resolved(const tarnvale::ResolvedSettings& r) {
+    ResolvedSettings out;
+    out.landPercent = ValueOf(r.landPercent);
+    out.fragmentation = ValueOf(r.fragmentation);
+    out.elevation = ValueOf(r.elevation);
+    out.temperature = ValueOf(r.temperature);
+    out.wetness = ValueOf(r.wetness);
+    out.resourceLevel = ValueOf(r.resourceLevel);
+    return out;
+}
 
 }  // namespace
 
@@ -75,15 +94,29 @@ World Generate(const GenerateRequest& q, const Rules& rules, RunObserver& observ
     });
 
     const MapSettings& m = q.map;
-    observer.BeginOperation(m.makeResources ? 6 : 5);
-    builder->MakeMap(map.grid(), q.width, q.height, Flag(q.wrapY), Flag(q.wrapX), Flag(m.waterPercent.random),
-                     m.waterPercent.value, Flag(m.temperature.random), m.temperature.value,
-                     Flag(m.fragmentation.random), m.fragmentation.value, Flag(m.wetness.random), m.wetness.value,
-                     Flag(m.elevation.random), m.elevation.value, Flag(m.resourceLevel.random),
-                     m.resourceLevel.value, 0, Flag(m.makeResources), observer.Reporter());
+    observer.BeginOperation(makemap_report::StepCount(m.makeResources));
+    MakeMapArgs args;
+    args.width = q.width;
+    args.height = q.height;
+    args.wrapY = Flag(q.wrapY);
+    args.wrapX = Flag(q.wrapX);
+    args.randomLand = Flag(m.waterPercent.random);
+    args.waterPercent = m.waterPercent.value;
+    args.randomTemperature = Flag(m.temperature.random);
+    args.temperature = m.temperature.value;
+    args.randomFragmentation = Flag(m.fragmentation.random);
+    args.fragmentation = m.fragmentation.value;
+    args.randomWetness = Flag(m.wetness.random);
+    args.wetness = m.wetness.value;
+    args.randomElevation = Flag(m.elevation.random);
+    args.elevation = m.elevation.value;
+    args.randomResources = Flag(m.resourceLevel.random);
+    args.resourceLevel = m.resourceLevel.value;
+    args.makeResources = Flag(m.makeResources);
+    world.resolved = Resolved(builder->MakeMap(map.grid(), args, observer.Reporter()));
 
     const SettleSettings& s = q.settle;
-    observer.BeginOperation(6);
+    observer.BeginOperation(static_cast<int>(std::size(units_report::kSteps)));
     builder->MakeUnitsAndMines(map.grid(), q.width, q.height, Flag(q.wrapY), Flag(q.wrapX), s.cityCount, s.citySize,
                                s.citySizeSpread, s.entryChance, Flag(s.clusterCities),
                                static_cast<int32_t>(players.size()), players.data(), 0, Flag(s.flagFirstCities),
@@ -100,7 +133,6 @@ World Generate(const GenerateRequest& q, const Rules& rules, RunObserver& observ
     builder->FetchUnits(world.units.data());
     world.ctfSpawns = lists.ctfSpawns.records();
     world.kothRegion = lists.kothRegion.records();
-    world.resolved = ResolveSettings(q.map, q.seed, observer);
     return world;
 }
 
@@ -141,7 +173,7 @@ void Assign(World& world, const AssignSettings& settings, const std::vector<Play
         shot.players = playerSpecs;
         return shot;
     });
-    observer.BeginOperation(4);
+    observer.BeginOperation(static_cast<int>(std::size(assign_report::kSteps)));
     builder->AssignOwnersToCities(map.grid(), world.width, world.height, Flag(world.wrapY), Flag(world.wrapX),
                                   static_cast<int32_t>(cities.size()), Flag(settings.clusterCities), cities.data(),
                                   Flag(settings.flagFirstCities), static_cast<int32_t>(players.size()),
@@ -159,59 +191,6 @@ void Assign(World& world, const AssignSettings& settings, const std::vector<Play
     world.players = playerSpecs;
     world.assign = settings;
     world.rules = rules;
-}
-
-ResolvedSettings ResolveSettings(const MapSettings& m, uint32_t seed, const RunObserver& observer) {
-    // Where each setting is resolved, as a word index of the random sequence:
-    // the land share and then the fragmentation right after the first step;
-    // the elevation as the last draw before "Elevated Terrain"; temperature,
-    // then wetness, right after "Hot and Cold Terrain"; the resource level
-    // right after "Resources....". A setting that is not random takes no draw.
-    struct Wanted {
-        std::optional<int32_t>* out;
-        const Setting* setting;
-        int64_t word;  // -1: that step was not reached
-        uint32_t range;
-    };
-    ResolvedSettings r;
-    const int64_t start = observer.WordsAtStep("Determining Terrain Types");
-    const int64_t elevated = observer.WordsAtStep("Elevated Terrain");
-    const int64_t climate = observer.WordsAtStep("Hot and Cold Terrain");
-    const int64_t resources = observer.WordsAtStep("Resources....");
-    const auto after = [](int64_t at, int64_t offset) { return at < 0 ? -1 : at + offset; };
-    std::vector<Wanted> wanted = {
-        {&r.landPercent, &m.waterPercent, start, 100},
-        {&r.fragmentation, &m.fragmentation, after(start, m.waterPercent.random ? 1 : 0), 100},
-        {&r.elevation, &m.elevation, after(elevated, -1), 100},
-        {&r.temperature, &m.temperature, climate, 100},
-        {&r.wetness, &m.wetness, after(climate, m.temperature.random ? 1 : 0), 100},
-        {&r.resourceLevel, &m.resourceLevel, resources, 101},
-    };
-    // Given settings are known once their stage ran.
-    const int64_t reached[] = {start, start, elevated, climate, climate, resources};
-    int64_t lastWord = -1;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        if (reached[i] < 0) wanted[i].word = -1;
-        if (!wanted[i].setting->random) {
-            if (reached[i] >= 0) *wanted[i].out = wanted[i].setting->value;
-            wanted[i].word = -1;
-        } else if (wanted[i].word > lastWord) {
-            lastWord = wanted[i].word;
-        }
-    }
-    if (r.landPercent && !m.waterPercent.random) *r.landPercent = 100 - m.waterPercent.value;
-    if (lastWord >= 0) {
-        // Replays the sequence of this seed up to the last word needed.
-        RandomSource replay;
-        replay.SeedAtFirstDraw(seed);
-        for (int64_t w = 0; w <= lastWord; ++w) {
-            const uint32_t word = replay.NextWord();
-            for (const Wanted& want : wanted) {
-                if (want.word == w) *want.out = static_cast<int32_t>(word % want.range);
-            }
-        }
-    }
-    return r;
 }
 
 }  // namespace tarnvale::tool

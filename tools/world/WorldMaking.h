@@ -61,8 +61,4 @@ World Generate(const GenerateRequest& request, const Rules& rules, RunObserver& 
 void Assign(World& world, const AssignSettings& settings, const std::vector<PlayerSpec>& players,
             const Rules& rules, RunObserver& observer);
 
-// The values of the random settings, read back from the random source's
-// sequence at the steps where MakeMap resolves them.
-ResolvedSettings ResolveSettings(const MapSettings& map, uint32_t seed, const RunObserver& observer);
-
 }  // namespace tarnvale::tool

@@ -1,0 +1,23 @@
+#include "vocabulary/ProcessorForms.h"
+
+#include "vocabulary/Processor.h"
+#include "vocabulary/RandomSourceForms.h"
+
+namespace tarnvale {
+
+ProcessorForms ChooseForms() {
+    const ProcessorFeatures& p = Processor();
+    ProcessorForms forms;
+#if defined(TARNVALE_X86_FORMS)
+    forms.refill = RefillSse2;  // every x86 target is built for SSE2
+#endif
+    forms.wideTests = p.avx2;
+    forms.bitPlanes = true;
+    // Bit deposit pays only where pdep takes a few cycles; the bands want the
+    // eight-at-a-time tests as well.
+    forms.fillByDeposit = p.fastBitDeposit;
+    forms.bandsByDeposit = p.fastBitDeposit && p.avx2;
+    return forms;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,25 @@
+// The fast forms an operation runs, chosen once at its start from what the
+// processor can do. Every stage with more than one form picks its own from
+// here; each form gives the same results as the stage's plain rule.
+#pragma once
+
+#include "vocabulary/RandomSource.h"
+
+namespace tarnvale {
+
+struct ProcessorForms {
+    RefillForm refill = RefillPlain;  // the random source's regeneration
+    bool wideTests = false;           // percent tests and reductions eight words at a time (AVX2)
+    bool bitPlanes = false;           // the filling on bit planes, a block's reach in registers
+    bool fillByDeposit = false;       // and its coasts by bit deposit (needs bitPlanes)
+    bool bandsByDeposit = false;      // the bands' rows by bit deposit, tested eight at a time
+};
+
+// The forms for the processor the library runs on (as far as LimitProcessor
+// allows): the one place that asks it.
+ProcessorForms ChooseForms();
+
+// Only the plain rules: no fast form at all.
+inline ProcessorForms PlainForms() { return ProcessorForms{}; }
+
+}  // namespace tarnvale

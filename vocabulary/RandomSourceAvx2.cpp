@@ -1,0 +1,68 @@
+// The AVX2 forms of the random source's bulk tests: the percent test and the
+// fixed-range reduction of eight words at a time. Compiled with AVX2; called
+// only where the operation chose its wide forms, on processors that have it.
+#include "vocabulary/RandomSourceForms.h"
+
+#if defined(TARNVALE_X86_FORMS)
+
+#include <immintrin.h>
+
+namespace tarnvale {
+
+namespace {
+
+// Whether word % 100 < below for the eight words from `words`, bit i for
+// words[i]: the quotient floor(word * 0x51EB851F / 2^37) from the 64-bit
+// products of the even and the odd lanes.
+inline uint32_t BelowEight(const uint32_t* words, __m256i bound) {
+    const __m256i reciprocal = _mm256_set1_epi32(0x51EB851F);
+    const __m256i hundred = _mm256_set1_epi32(100);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(w, reciprocal), 37);  // in the even lanes
+    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), reciprocal), 5);  // odd
+    const __m256i quotient = _mm256_blend_epi32(even, odd, 0xAA);
+    const __m256i rest = _mm256_sub_epi32(w, _mm256_mullo_epi32(quotient, hundred));
+    return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(bound, rest))));
+}
+
+}  // namespace
+
+int PercentMarksAvx2(const uint32_t* words, int count, int32_t below, uint8_t* marks) {
+    const __m256i bound = _mm256_set1_epi32(below);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) marks[i >> 3] = static_cast<uint8_t>(BelowEight(words + i, bound));
+    return i;
+}
+
+uint64_t PercentBitsAvx2(const uint32_t* words, int count, int32_t below, int* done) {
+    const __m256i bound = _mm256_set1_epi32(below);
+    uint64_t bits = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) bits |= static_cast<uint64_t>(BelowEight(words + i, bound)) << i;
+    *done = i;
+    return bits;
+}
+
+// t, the high half of m * x, from the 64-bit products of the even and the odd
+// lanes; then q and x - q * n as FixedRange::Reduce forms them.
+int ReduceAvx2(const uint32_t* words, int count, uint32_t* out, uint32_t multiplier, uint32_t shift1,
+               uint32_t shift2, uint32_t n) {
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(multiplier));
+    const __m256i range = _mm256_set1_epi32(static_cast<int>(n));
+    const __m128i s1 = _mm_cvtsi32_si128(static_cast<int>(shift1));
+    const __m128i s2 = _mm_cvtsi32_si128(static_cast<int>(shift2));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, m), 32);
+        const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), m);
+        const __m256i t = _mm256_blend_epi32(even, odd, 0xAA);
+        const __m256i q = _mm256_srl_epi32(_mm256_add_epi32(t, _mm256_srl_epi32(_mm256_sub_epi32(x, t), s1)), s2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sub_epi32(x, _mm256_mullo_epi32(q, range)));
+    }
+    return i;
+}
+
+}  // namespace tarnvale
+
+#endif
