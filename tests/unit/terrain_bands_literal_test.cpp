@@ -17,10 +17,9 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 
 // The rule as written, on a twin generator.
-void LiteralBands(HostMap& map, const ClimateValues& c, RandomSource& rng) {
+void LiteralBands(MapHolder& map, const ClimateValues& c, RandomSource& rng) {
     TerrainGrid grid = map.grid();
     const int64_t w = map.width(), h = map.height();
     auto row = [&](int64_t y, int64_t distance, int32_t size, int32_t base, int32_t ramp, uint16_t into) {
@@ -41,23 +40,15 @@ void LiteralBands(HostMap& map, const ClimateValues& c, RandomSource& rng) {
 }
 
 // Codes with plain land most common, and every code the bands must leave.
-HostMap RandomMap(std::mt19937& pick, int32_t w, int32_t h) {
+MapHolder RandomMap(std::mt19937& pick, int32_t w, int32_t h) {
     static const uint16_t kOthers[] = {'S', 's', 'h', 'M', 'K', 'N', 'D', 'f', 'E'};
     const uint32_t landShare = 40 + pick() % 61;  // per cent of plain land
-    HostMap m(w, h, 'S');
+    MapHolder m(w, h, 'S');
     for (int32_t x = 0; x < w; ++x) {
         for (int32_t y = 0; y < h; ++y) {
             m.grid()[x][y] = pick() % 100 < landShare ? 'C' : kOthers[pick() % 9];
         }
     }
-    return m;
-}
-
-// A map of its own (a HostMap's columns point into its own squares).
-HostMap CopyOf(const HostMap& from) {
-    HostMap m(from.width(), from.height());
-    for (int32_t x = 0; x < from.width(); ++x)
-        for (int32_t y = 0; y < from.height(); ++y) m.grid()[x][y] = from.At(x, y);
     return m;
 }
 
@@ -94,8 +85,8 @@ void CheckRandomMaps() {
         SCOPED_TRACE(::testing::Message() << w << "x" << h << " depth " << c.coldDepth << " reach " << c.hotReach
                                           << " bases " << c.coldBase << "/" << c.hotBase << " ramps " << c.coldRamp
                                           << "/" << c.hotRamp << " seed " << seed);
-        HostMap expect = RandomMap(pick, w, h);
-        HostMap got = CopyOf(expect);
+        MapHolder expect = RandomMap(pick, w, h);
+        MapHolder got = expect;  // a copy holds codes of its own
 
         RandomSource twin;
         twin.SeedAtFirstDraw(seed);

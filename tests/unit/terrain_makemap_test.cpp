@@ -14,7 +14,6 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 using testing::ProgressEvent;
 
 struct MapRun {
@@ -27,7 +26,7 @@ struct MapRun {
 MapRun MakeOne(const MakeMapArgs& args, uint32_t seed) {
     LibraryRandom().SeedAtFirstDraw(seed);
     testing::RecordedProgress().clear();
-    HostMap m(args.width, args.height, 0);
+    MapHolder m(args.width, args.height, 0);
     MapRun r;
     MakeMapOperation(NativeContext(LibraryRandom(), testing::RecordingReporter()), m.grid(), args, r.resources);
     r.rows = m.Rows();
@@ -117,7 +116,7 @@ TEST(TerrainMakeMap, ReportsTheStepsOfItsTable) {
 TEST(TerrainMakeMap, AnswersTheSettingsItResolved) {
     auto run = [](const MakeMapArgs& a, uint32_t seed) {
         LibraryRandom().SeedAtFirstDraw(seed);
-        HostMap m(std::max(a.width, 1), std::max(a.height, 1), 0);
+        MapHolder m(std::max(a.width, 1), std::max(a.height, 1), 0);
         std::vector<ResourceRecord> resources;
         return MakeMapOperation(NativeContext(LibraryRandom(), nullptr), m.grid(), a, resources);
     };

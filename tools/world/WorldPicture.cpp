@@ -283,20 +283,24 @@ void ContactSheet::Add(const std::string& label, const World& w, const Rules& ru
         frames_.back().caption += ", " + label;
         return;
     }
+    AddFrame("after " + label, w, rules);
+}
+
+void ContactSheet::AddFrame(const std::string& caption, const World& w, const Rules& rules) {
     const int s = std::max(1, 320 / std::max(w.width, w.height * 8 / 5));
-    Frame f{"after " + label, digest, Image(w.width * s, w.height * s, kBackground)};
+    Frame f{caption, WorldDigest(w), Image(w.width * s, w.height * s, kBackground)};
     DrawMap(f.thumb, w, rules, s, 0, 0);
     frames_.push_back(std::move(f));
 }
 
-Image ContactSheet::Draw(const World& last, const Rules& rules) const {
+Image ContactSheet::Draw(const World& last, const Rules& rules, int perRow) const {
     if (frames_.empty()) return Image(1, 1, kBackground);
     int cellW = 0, cellH = 0;
     for (const Frame& f : frames_) {
         cellW = std::max({cellW, f.thumb.width, TextWidth(f.caption, 1)});
         cellH = std::max(cellH, f.thumb.height + kGlyphHeight + 4);
     }
-    const int columns = std::min<int>(4, static_cast<int>(frames_.size()));
+    const int columns = std::clamp<int>(static_cast<int>(frames_.size()), 1, std::max(1, perRow));
     const int rows = (static_cast<int>(frames_.size()) + columns - 1) / columns;
     const int width = kMargin + columns * (cellW + kMargin);
     const std::vector<LegendEntry> entries = LegendEntries(last, rules);

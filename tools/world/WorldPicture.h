@@ -57,9 +57,12 @@ int MapTop(const std::string& caption, int scale);
 class ContactSheet {
 public:
     void Add(const std::string& label, const World& world, const Rules& rules);
+    // A frame of its own, whatever it shows, captioned `caption`.
+    void AddFrame(const std::string& caption, const World& world, const Rules& rules);
     bool empty() const { return frames_.empty(); }
-    // The sheet, with the legend of `last` (the finished world).
-    Image Draw(const World& last, const Rules& rules) const;
+    // The sheet, `columns` frames to a row, with the legend of `last` (the
+    // finished world).
+    Image Draw(const World& last, const Rules& rules, int columns = 4) const;
 
 private:
     struct Frame {
