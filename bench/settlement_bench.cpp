@@ -45,7 +45,7 @@ std::vector<PlayerRecord> Players(int32_t cities) {
     return players;
 }
 
-UnitsArgs UnitsArgsFor(const HostMap& map, int32_t cities, int mode) {
+UnitsArgs UnitsArgsFor(const MapHolder& map, int32_t cities, int mode) {
     UnitsArgs a;
     a.width = map.width();
     a.height = map.height();
@@ -69,7 +69,7 @@ void MakeUnitsAndMines(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const int32_t cities = static_cast<int32_t>(state.range(1));
     const int mode = static_cast<int>(state.range(2));
-    HostMap& map = CachedMap(DefaultMapArgs(side), kMapSeed);
+    MapHolder& map = CachedMap(DefaultMapArgs(side), kMapSeed);
     const UnitsArgs args = UnitsArgsFor(map, cities, mode);
     const std::vector<PlayerRecord> players = Players(cities);
     std::unique_ptr<ResultLists> lists;
@@ -96,8 +96,8 @@ BENCHMARK(MakeUnitsAndMines)
 
 // The host's cities for AssignOwnersToCities: those MakeUnitsAndMines placed
 // on the map, with no owner and no preset first city.
-const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
-    static std::map<std::pair<const HostMap*, int32_t>, std::vector<CityRecord>> made;
+const std::vector<CityRecord>& HostCities(MapHolder& map, int32_t cities) {
+    static std::map<std::pair<const MapHolder*, int32_t>, std::vector<CityRecord>> made;
     std::vector<CityRecord>& out = made[{&map, cities}];
     if (out.empty()) {
         ResultLists lists;
@@ -122,7 +122,7 @@ const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
 void AssignOwnersToCities(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const int32_t cities = static_cast<int32_t>(state.range(1));
-    HostMap& map = CachedMap(DefaultMapArgs(side), kMapSeed);
+    MapHolder& map = CachedMap(DefaultMapArgs(side), kMapSeed);
     const std::vector<CityRecord>& pristine = HostCities(map, cities);
     std::vector<CityRecord> host;
     AssignArgs args;
@@ -158,7 +158,7 @@ void DefineLandMasses(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     MakeMapArgs mapArgs = DefaultMapArgs(side);
     mapArgs.fragmentation = static_cast<int32_t>(state.range(1));
-    HostMap& map = CachedMap(mapArgs, kMapSeed);
+    MapHolder& map = CachedMap(mapArgs, kMapSeed);
     const MapView view{map.grid(), map.width(), map.height(), true, false};
     const std::vector<CitySite> sites;
     std::unique_ptr<LandMassTable> table;
