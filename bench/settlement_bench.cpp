@@ -45,7 +45,7 @@ std::vector<PlayerRecord> Players(int32_t cities) {
     return players;
 }
 
-UnitsArgs UnitsArgsFor(const HostMap& map, int32_t cities, int mode) {
+UnitsArgs UnitsArgsFor(const MapHolder& map, int32_t cities, int mode) {
     UnitsArgs a;
     a.width = map.width();
     a.height = map.height();
@@ -69,7 +69,7 @@ void MakeUnitsAndMines(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const int32_t cities = static_cast<int32_t>(state.range(1));
     const int mode = static_cast<int>(state.range(2));
-    HostMap& map = CachedMap(DefaultMapArgs(side), kMapSeed);
+    MapHolder& map = CachedMap(DefaultMapArgs(side), kMapSeed);
     const UnitsArgs args = UnitsArgsFor(map, cities, mode);
     const std::vector<PlayerRecord> players = Players(cities);
     std::unique_ptr<ResultLists> lists;
@@ -113,7 +113,7 @@ std::vector<CityRecord> CitiesOf(const std::vector<UnitRecord>& units) {
     return out;
 }
 
-AssignArgs AssignArgsFor(const HostMap& map, const std::vector<CityRecord>& cities, bool cluster) {
+AssignArgs AssignArgsFor(const MapHolder& map, const std::vector<CityRecord>& cities, bool cluster) {
     AssignArgs args;
     args.width = map.width();
     args.height = map.height();
@@ -128,8 +128,8 @@ AssignArgs AssignArgsFor(const HostMap& map, const std::vector<CityRecord>& citi
 
 // The host's cities for AssignOwnersToCities: those MakeUnitsAndMines placed
 // on the map.
-const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
-    static std::map<std::pair<const HostMap*, int32_t>, std::vector<CityRecord>> made;
+const std::vector<CityRecord>& HostCities(MapHolder& map, int32_t cities) {
+    static std::map<std::pair<const MapHolder*, int32_t>, std::vector<CityRecord>> made;
     std::vector<CityRecord>& out = made[{&map, cities}];
     if (out.empty()) {
         ResultLists lists;
@@ -146,7 +146,7 @@ const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
 void AssignOwnersToCities(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const int32_t cities = static_cast<int32_t>(state.range(1));
-    HostMap& map = CachedMap(DefaultMapArgs(side), kMapSeed);
+    MapHolder& map = CachedMap(DefaultMapArgs(side), kMapSeed);
     const std::vector<CityRecord>& pristine = HostCities(map, cities);
     std::vector<CityRecord> host;
     const AssignArgs args = AssignArgsFor(map, pristine, state.range(2) != 0);
@@ -178,7 +178,7 @@ void UnitsThenOwners(benchmark::State& state) {
     const int32_t cities = static_cast<int32_t>(state.range(2));
     MakeMapArgs mapArgs = DefaultMapArgs(side);
     mapArgs.fragmentation = static_cast<int32_t>(state.range(1));
-    HostMap& map = CachedMap(mapArgs, kMapSeed);
+    MapHolder& map = CachedMap(mapArgs, kMapSeed);
     const UnitsArgs args = UnitsArgsFor(map, cities, kSpread);
     const std::vector<PlayerRecord> players = Players(cities);
     std::unique_ptr<ResultLists> lists;
@@ -211,7 +211,7 @@ void DefineLandMasses(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     MakeMapArgs mapArgs = DefaultMapArgs(side);
     mapArgs.fragmentation = static_cast<int32_t>(state.range(1));
-    HostMap& map = CachedMap(mapArgs, kMapSeed);
+    MapHolder& map = CachedMap(mapArgs, kMapSeed);
     const MapView view{map.grid(), map.width(), map.height(), true, false};
     const std::vector<CitySite> sites;
     std::unique_ptr<LandMassTable> table;

@@ -113,7 +113,7 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_
     try {
         PageRequest page = ReadSettings(nlohmann::json::parse(settingsJson));
         page.request.seed = page.seed.value_or(fallbackSeed);
-        RunObserver observer(nullptr, false);
+        RunObserver observer(nullptr, nullptr);
         World world = Generate(page.request, WorkshopRules(), observer);
         ReportFigures figures = ComputeReport(world, WorkshopRules(), page.radius);
         Held& h = held();
@@ -158,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_scores(const char* settingsJson, uint3
         nlohmann::json scores = nlohmann::json::array();
         for (int32_t i = 0; i < count; ++i) {
             page.request.seed = first + static_cast<uint32_t>(i);
-            RunObserver observer(nullptr, false);
+            RunObserver observer(nullptr, nullptr);
             const World world = Generate(page.request, WorkshopRules(), observer);
             scores.push_back(ComputeReport(world, WorkshopRules(), page.radius).fairnessTenths);
         }

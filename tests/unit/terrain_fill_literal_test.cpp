@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/MapLocation.h"
@@ -18,7 +19,6 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 
 // The rules as written, on a twin generator.
 struct Literal {
@@ -33,7 +33,7 @@ struct Literal {
         }
     }
 
-    int32_t Fill(HostMap& map, const std::vector<int32_t>& masses, int32_t v, int32_t interval) {
+    int32_t Fill(MapHolder& map, const std::vector<int32_t>& masses, int32_t v, int32_t interval) {
         const int32_t w = map.width(), h = map.height();
         TerrainGrid grid = map.grid();
         int32_t land = 0;
@@ -145,7 +145,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         RandomSource twin;
         twin.SeedAtFirstDraw(seed);
         Literal literal{twin, {}};
-        HostMap expect(w, h, 'S');
+        MapHolder expect(w, h, 'S');
         std::vector<int32_t> expectMasses(static_cast<size_t>(masses), 0);
         literal.Apportion(budget, interval, expectMasses);
         const int32_t expectLand = literal.Fill(expect, expectMasses, v, interval);
@@ -153,7 +153,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         LibraryRandom().SeedAtFirstDraw(seed);
         gReported.clear();
         const Progress progress(&kRecorder);
-        HostMap got(w, h, 'S');
+        MapHolder got(w, h, 'S');
         std::vector<int32_t> gotMasses(static_cast<size_t>(masses), 0);
         ApportionLand(LibraryRandom(), ChooseForms(), budget, interval, gotMasses, progress);
         const int32_t gotLand = FillLandMasses(LibraryRandom(), ChooseForms(), MapView{got.grid(), w, h, false, false}, gotMasses, v, interval, progress);
@@ -162,7 +162,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         ASSERT_EQ(gotLand, expectLand);
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(gReported, literal.values);
-        ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());
+        ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }
 }

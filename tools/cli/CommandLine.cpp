@@ -70,6 +70,8 @@ int RunTool(int argc, char** argv) {
     commands.push_back(AddGenerateCommand(app));
     commands.push_back(AddAssignCommand(app));
     commands.push_back(AddRenderCommand(app));
+    commands.push_back(AddSearchCommand(app));
+    commands.push_back(AddSweepCommand(app));
     commands.push_back(AddRulesCommand(app));
 
     try {

@@ -13,10 +13,10 @@
 
 namespace tarnvale::tool {
 
-void AddGenerateOptions(CLI::App* cmd, GenerateOptions& g) {
+void AddGenerateOptions(CLI::App* cmd, GenerateOptions& g, bool withSeed) {
     const MapSettings m;
     const SettleSettings s;
-    AddSeedOption(cmd, g.seed, "world");
+    if (withSeed) AddSeedOption(cmd, g.seed, "world");
     cmd->add_option("--width", g.width, "map columns, 4..4096 (default 80)")->type_name("4..4096")->check(IntIn(4, 4096));
     cmd->add_option("--height", g.height, "map rows, 4..4096 (default 50)")->type_name("4..4096")->check(IntIn(4, 4096));
     cmd->add_flag("--wrap-x,!--no-wrap-x", g.wrapX,

@@ -38,6 +38,7 @@
   let timing = { make: 0, draw: 0 };
   let pending = null;      // a redraw asked for while one is queued
   let lastGood = null;     // the settings of the world shown
+  let pointer = null;      // where the pointer is on the map's canvas, when it is
   const controls = {};     // name -> {update()}
 
   // ---- Settings ------------------------------------------------------------
@@ -359,8 +360,9 @@
     showReport();
     const t2 = performance.now();
     timing = { make: t1 - t0, draw: t2 - t1 };
-    status('world ' + world.width + ' x ' + world.height + ', seed ' + world.seed + ': made in ' +
-           timing.make.toFixed(1) + ' ms, drawn in ' + timing.draw.toFixed(1) + ' ms');
+    status('world ' + world.width + ' x ' + world.height + ', seed ' + world.seed + ', fairness ' +
+           world.fairness + ': made in ' + timing.make.toFixed(1) + ' ms, drawn in ' + timing.draw.toFixed(1) + ' ms');
+    if (pointer) $('square-info').textContent = describeSquare(squareAt(...pointer));
   }
 
   function showReport() {
@@ -617,8 +619,10 @@
         view.fitted = false;
         paint();
       }
-      $('square-info').textContent = describeSquare(squareAt(...canvasPoint(e)));
+      pointer = canvasPoint(e);
+      $('square-info').textContent = describeSquare(squareAt(...pointer));
     });
+    canvas.addEventListener('pointerleave', () => { pointer = null; });
     const endDrag = () => { drag = null; canvas.classList.remove('dragging'); };
     canvas.addEventListener('pointerup', endDrag);
     canvas.addEventListener('pointercancel', endDrag);
@@ -644,13 +648,18 @@
 
   function worldFile() { return mod.ccall('workshop_world_file', 'string', [], []); }
 
+  // The tool's picture of the world shown (its scale, margin and legend) as PNG.
+  function pictureBlob() {
+    const whole = imageFrom(mod._workshop_draw(world.scale, 1), world.scale);
+    return new Promise((res) => whole.toBlob(res, 'image/png'));
+  }
+
   function setupDownloads() {
     $('download-world').addEventListener('click', () => {
       download('tarnvale-world-' + world.seed + '.json', new Blob([worldFile()], { type: 'application/json' }));
     });
     $('download-picture').addEventListener('click', () => {
-      const whole = imageFrom(mod._workshop_draw(world.scale, 1), world.scale);
-      whole.toBlob((blob) => download('tarnvale-world-' + world.seed + '.png', blob), 'image/png');
+      pictureBlob().then((blob) => download('tarnvale-world-' + world.seed + '.png', blob));
     });
     $('copy-link').addEventListener('click', () => {
       const url = location.href;
@@ -678,11 +687,17 @@
       return requestRedraw();
     },
     worldFile,
+    picture: pictureBlob,
     settings: () => Object.assign({}, settings),
     report: () => JSON.parse(mod.ccall('workshop_report', 'string', [], [])).report,
     // Find fair seeds: `count` seeds from `from` with the current settings;
     // resolves with the `best` fairest, [{seed, fairness}], fairest first.
-    search: ({ from, count, best = 10 }) => findFairSeeds(from, count, best),
+    search({ from, count, best = 10 }) {
+      $('search-from').value = from;
+      $('search-count').value = count;
+      $('search-best').value = best;
+      return findFairSeeds(from, count, best);
+    },
     timing: () => Object.assign({}, timing),
     address: () => location.href,
     // Where the centre of square (x, y) is on the map's canvas, in CSS
@@ -717,5 +732,8 @@
     setAddress();
     for (const c of Object.values(controls)) c.update();
     requestRedraw().then(readyResolve, readyResolve);
+  }, (e) => {
+    status('the workshop could not start (' + (e && e.message || e) + '); open the page through a web ' +
+           'server, e.g. bash scripts/run-workshop.sh', true);
   });
 })();
