@@ -146,6 +146,7 @@ class WorkshopTest(unittest.TestCase):
     def test_world_file_is_the_tools(self):
         cases = [
             {"seed": 7, "width": 96, "height": 64, "water-percent": 40},
+            {"seed": 14, "width": 256, "height": 256},
             {"seed": 11, "width": 40, "height": 30, "wrap-x": False, "wrap-y": False},
             {"seed": 12, "width": 40, "height": 30, "wrap-x": True, "wrap-y": True},
             {"seed": 13, "width": 30, "height": 44, "wrap-x": False, "wrap-y": True},
