@@ -218,6 +218,8 @@ class WorkshopTest(unittest.TestCase):
         self.page.set({"seed": 31, "width": 70, "height": 45, "wrap-y": True, "temperature": "random",
                        "quotas": [2, 5, 1], "exclude": [2], "make-koth-region": True})
         address, made = self.driver.current_url, self.page.world_file()
+        drawn = json.loads(made)["makeMap"]["resolved"]["temperature"]
+        self.assertEqual(self.driver.find_element(By.ID, "drawn-temperature").text, ": %d" % drawn)
         self.page.set({"seed": 1})
         self.driver.get(address)
         self.page.call("await w.ready;")
