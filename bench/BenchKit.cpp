@@ -7,6 +7,7 @@
 #include <new>
 #include <tuple>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/RandomSource.h"
 
 // ---------------------------------------------------------------------------
@@ -178,6 +179,7 @@ double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<v
     uint64_t draws = 0;
     size_t peak = 0;
     int64_t runs = 0;
+    uint64_t drawn = 0;  // words one run draws: every run draws the same, so counted after the first
     for (auto _ : state) {
         setup();
         LibraryRandom().SeedAtFirstDraw(seed);
@@ -187,7 +189,7 @@ double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<v
         op();
         const Clock::time_point t1 = Clock::now();
         const size_t opPeak = HeapPeak() - before;
-        const uint64_t drawn = LibraryRandom().wordsDrawn();
+        if (runs == 0) drawn = WordsDrawnSince(seed, LibraryRandom());
 
         // The floor: the same number of raw words from the same generator,
         // through a stream and through the shared object's NextWord.

@@ -70,6 +70,7 @@ tarnvale_layer(tarnvale_boundary LINKS tarnvale_terrain tarnvale_settlement SOUR
   ${TARNVALE_LAYER_ROOT}/boundary/WorldBuild.cpp)
 
 tarnvale_layer(tarnvale_nativehost LINKS tarnvale_vocabulary SOURCES
+  ${TARNVALE_LAYER_ROOT}/nativehost/DrawnWords.cpp
   ${TARNVALE_LAYER_ROOT}/nativehost/NativeDatabases.cpp)
 
 # Everything a native host of the core links: the boundary and all below it,

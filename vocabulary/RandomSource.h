@@ -176,10 +176,6 @@ public:
     // where they are, unchanged, for as long as this count does not change.
     uint32_t refills() const { return refills_; }
 
-    // Number of words drawn since load (or the last Reset); for benchmarks and
-    // the world tool's report.
-    uint64_t wordsDrawn() const { return static_cast<uint64_t>(drawnBefore_ + pos_); }
-
 private:
     friend class WordStream;
 
@@ -203,14 +199,13 @@ private:
     uint32_t refills_ = 0;        // refills made
     int32_t pos_ = 0;             // next word to draw in words_
     int32_t end_ = 0;             // words_[pos_ .. end_ - 1] are ready
-    int64_t drawnBefore_ = 0;     // wordsDrawn() - pos_ (below 0 early on: the blocks start at words_[kLookahead])
     bool seeded_ = false;
     bool fixedSeed_ = false;
     uint32_t firstSeed_ = 0;
 };
 
 // Draws from a RandomSource through a local read position. While a stream is
-// alive nothing else may draw from its source (or read wordsDrawn()); its
+// alive nothing else may draw from its source; its
 // destructor hands the position back. Keep a stream's scope free of progress
 // reports: a host's callback may start an operation of its own, which draws
 // from the same source.

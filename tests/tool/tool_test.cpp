@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/world/Palette.h"
+#include "tools/world/PictureFont.h"
 #include "tools/world/WorldPicture.h"
 #include "tools/world/GameRules.h"
 #include "nativehost/NativeDatabases.h"
@@ -660,6 +661,42 @@ TEST_F(ToolTest, SweepVariesSettingsAsGenerateWould) {
     const ToolRun bad = Tool("sweep --seed 3 --columns city-count=5,,6");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--columns: item 2 of city-count=5,,6 is empty"), std::string::npos) << bad.err;
+}
+
+// Files made to harm: nesting too deep to follow, names that would steer the
+// terminal, values too large to quote.
+TEST_F(ToolTest, HostileFilesAreRefusedOrShownHarmlessly) {
+    WriteFile(dir_ / "deep.json", std::string(70000, '[') + std::string(70000, ']'));
+    ToolRun r = Tool("generate --rules deep.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("deep.json: line 1: arrays and objects nested deeper than 64 levels"), std::string::npos)
+        << r.err;
+    r = Tool("render deep.json --report");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("nested deeper than 64 levels"), std::string::npos) << r.err;
+
+    // A wrong value is quoted in a few characters, however large it is.
+    json rules = json::parse(tarnvale::tool::BuiltInRulesText());
+    json big = json::array();
+    for (int i = 0; i < 20; ++i) big = json::array({big, std::string(1000, 'x')});
+    rules["terrain"][0]["category"] = big;
+    WriteFile(dir_ / "big.json", rules.dump());
+    r = Tool("generate --rules big.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_LT(r.err.size(), 200u) << r.err;
+
+    // Names reach the terminal with their controls escaped.
+    rules = json::parse(tarnvale::tool::BuiltInRulesText());
+    rules["terrain"][0]["name"] = "\x1b[31mred sea\xe2\x80\xae";
+    WriteFile(dir_ / "hostile.json", rules.dump());
+    r = Tool("generate --seed 2 --width 20 --height 10 --rules hostile.json --colour never --no-report -q");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos);
+    EXPECT_NE(r.out.find("\\x1b[31mred sea\\u{202e}"), std::string::npos) << r.out;
+
+    // Pictures draw one mark for each character, not for each byte.
+    EXPECT_EQ(tarnvale::tool::TextWidth("\xc3\xa9t\xc3\xa9", 1), tarnvale::tool::TextWidth("ete", 1));
 }
 
 // The README documents every option with the text of --help.

@@ -264,7 +264,7 @@ TEST(AssignOwnersToCities, CitiesOffTheMapBelongToNoLandMass) {
         want[pick] = p;
     }
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(cities[i].owner, want[i]) << i;
-    EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());  // refinement drew nothing
+    EXPECT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin));  // refinement drew nothing
     EXPECT_EQ(cities[1].x, 65536 + 10);
     EXPECT_EQ(cities[2].y, -7);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nativehost/DrawnWords.h"
 #include "nativehost/MapHolder.h"
 #include "vocabulary/CoreDatabases.h"
 #include "vocabulary/RandomSource.h"
@@ -30,15 +31,26 @@ inline TerrainTable Terrain() {
     return t;
 }
 
+// The seed of the last SeedBoth.
+inline uint32_t& LastSeed() {
+    static uint32_t seed = 0;
+    return seed;
+}
+
 // Seeds the library's generator for a test and returns a twin that draws the
 // same words, to predict draws with.
 inline RandomSource SeedBoth(uint32_t seed) {
+    LastSeed() = seed;
     LibraryRandom().SeedAtFirstDraw(seed);
     RandomSource twin;
     twin.SeedAtFirstDraw(seed);
     return twin;
 }
 
-inline uint64_t WordsDrawn() { return LibraryRandom().wordsDrawn(); }
+// Words drawn from `source` (the library's generator, or a twin) since the
+// last SeedBoth.
+inline uint64_t WordsDrawn(const RandomSource& source = LibraryRandom()) {
+    return WordsDrawnSince(LastSeed(), source);
+}
 
 }  // namespace tarnvale::fixture

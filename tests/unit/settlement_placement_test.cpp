@@ -240,7 +240,7 @@ TEST(PlaceCities, DrawByDrawOnLandAndOnWater) {
         }
         ExpectSameRecord(records[0], ExpectedCity(twin, at, kTypes, a));
         EXPECT_TRUE(squares.Has(at.x, at.y));
-        EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());
+        EXPECT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin));
         EXPECT_EQ(RecordedProgress().size(), static_cast<size_t>(attempts));  // one value per attempt
     }
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
@@ -72,7 +73,7 @@ TEST(TerrainClumpsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
         GrowClumps(LibraryRandom(), MapView{got.grid(), w, h, wrapX, wrapY}, amount);
 
         ASSERT_EQ(got.Rows(), expect.Rows());
-        ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());
+        ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }
 }

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/MapLocation.h"
@@ -161,7 +162,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         ASSERT_EQ(gotLand, expectLand);
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(gReported, literal.values);
-        ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());
+        ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }
 }

@@ -20,7 +20,6 @@ struct MapRun {
     std::vector<std::string> rows;
     std::vector<ResourceRecord> resources;
     std::vector<std::string> progress;  // "kind text" or "value N", in call order
-    uint64_t words = 0;
 };
 
 MapRun MakeOne(const MakeMapArgs& args, uint32_t seed) {
@@ -33,7 +32,6 @@ MapRun MakeOne(const MakeMapArgs& args, uint32_t seed) {
     for (const ProgressEvent& e : testing::RecordedProgress()) {
         r.progress.push_back(e.kind + " " + (e.kind == "value" ? std::to_string(e.value) : e.text));
     }
-    r.words = LibraryRandom().wordsDrawn();
     return r;
 }
 

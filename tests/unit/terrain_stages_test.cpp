@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/MapLocation.h"
 #include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
@@ -176,7 +177,7 @@ TEST(TerrainElevation, RaisingReportsThousandthsAndEndsAfterMisses) {
     testing::RecordedProgress().clear();
     RaiseLand(LibraryRandom(), View(sea, false, false), {1, 3, 5}, {0, 1, 2}, Progress(testing::RecordingReporter()));
     EXPECT_EQ(testing::RecordedProgress().size(), 1000u);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 2000u);
+    EXPECT_EQ(WordsDrawnSince(13, LibraryRandom()), 2000u);
     // Land everywhere: the values climb in thousandths of the total and the
     // last one is made before the attempt that places the last square.
     LibraryRandom().SeedAtFirstDraw(14);
@@ -243,7 +244,7 @@ TEST(TerrainBands, OverlappingBandsDrawOnlyForPlainSquares) {
     MapHolder m(4, 40, code::kLand);
     LayClimateBands(LibraryRandom(), ChooseForms(), View(m, false, false), c);
     EXPECT_EQ(CountOf(m, code::kCold), 160);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 160u);
+    EXPECT_EQ(WordsDrawnSince(22, LibraryRandom()), 160u);
 }
 
 TEST(TerrainTrails, StopSquaresAndPassableSquares) {
@@ -258,7 +259,7 @@ TEST(TerrainTrails, StopSquaresAndPassableSquares) {
         const std::vector<std::string> before = m.Rows();
         LayTrails(LibraryRandom(), View(m, false, false), 5, 50);
         EXPECT_EQ(m.Rows(), before);
-        EXPECT_EQ(LibraryRandom().wordsDrawn(), 40000u);
+        EXPECT_EQ(WordsDrawnSince(31, LibraryRandom()), 40000u);
     }
     // Only passable squares: exactly the amount is laid, over every kind.
     {
@@ -275,7 +276,7 @@ TEST(TerrainTrails, StopSquaresAndPassableSquares) {
     MapHolder m(4, 4, code::kLand);
     LayTrails(LibraryRandom(), View(m, false, false), 0, 50);
     LayTrails(LibraryRandom(), View(m, false, false), -75, 50);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 0u);
+    EXPECT_EQ(WordsDrawnSince(33, LibraryRandom()), 0u);
 }
 
 TEST(TerrainTrails, TrailWrapsFromColumnZeroToTheLastColumn) {
@@ -312,11 +313,11 @@ TEST(TerrainClumps, AmountsAndTheFailureBound) {
     MapHolder m(6, 6, code::kLand);
     GrowClumps(LibraryRandom(), View(m, false, false), -300);
     EXPECT_EQ(CountOf(m, code::kClump), 0);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 40000u);
+    EXPECT_EQ(WordsDrawnSince(41, LibraryRandom()), 40000u);
     // Zero: no draw at all.
     LibraryRandom().SeedAtFirstDraw(42);
     GrowClumps(LibraryRandom(), View(m, false, false), 0);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 0u);
+    EXPECT_EQ(WordsDrawnSince(42, LibraryRandom()), 0u);
     // On plain land the amount is written exactly; more than the land holds
     // fills it and ends after the empty walks.
     LibraryRandom().SeedAtFirstDraw(43);

@@ -38,6 +38,16 @@ CLI::Validator PercentOrRandom() {
         "");
 }
 
+int ScaleValue(const std::string& text) {
+    const auto whole = [](const std::string& t, int64_t lo, int64_t hi) -> int64_t {
+        if (t.empty() || t.size() > 6 || t.find_first_not_of("0123456789") != std::string::npos) return 0;
+        const int64_t v = std::stoll(t);
+        return v >= lo && v <= hi ? v : 0;
+    };
+    if (text.rfind("1/", 0) == 0) return -static_cast<int>(whole(text.substr(2), 2, 4096));
+    return static_cast<int>(whole(text, 1, 64));
+}
+
 Setting ToSetting(const std::string& text, Setting fallback) {
     if (text.empty()) return fallback;
     if (text == "random") return Setting{true, fallback.value};
@@ -88,10 +98,18 @@ void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool 
                     "squares around a first city whose resources and land the report counts, 0..100 (default 5)")
         ->type_name("0..100")
         ->check(IntIn(0, 100));
-    cmd->add_option("--scale", o.scale, "pixels per square in pictures, 1..64 (default: about 800 pixels across, "
-                                        "at most 16 per square)")
-        ->type_name("1..64")
-        ->check(IntIn(1, 64));
+    cmd->add_option_function<std::string>(
+           "--scale", [&o](const std::string& text) { o.scale = ScaleValue(text); },
+           "pixels per square in pictures, 1..64, or 1/K for one pixel per block of K x K squares, 2..4096, "
+           "each pixel in the block's commonest terrain (default: about 800 pixels across, at most 16 per "
+           "square, blocks for maps longer than 1024 squares)")
+        ->type_name("N|1/K")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return ScaleValue(text) != 0 ? std::string()
+                                             : "expected 1..64 or 1/K with K in 2..4096, found '" + text + "'";
+            },
+            ""));
     cmd->add_option("--colour", o.colour, "colour the preview: auto (when standard output is a terminal), "
                                           "always or never (default auto)")
         ->type_name("WHEN")
