@@ -1,8 +1,8 @@
 // Land-mass definition.
 //
 // The operations define land masses from runs of land
-// (DefineLandMassesByRuns.cpp); the scan-and-fill here is the rule that form
-// must equal, kept as its reference. Three phases:
+// (DefineLandMassesByRuns.cpp), except on maps only a few squares wide; the
+// scan-and-fill here is the rule that form must equal. Three phases:
 //   1. Every city square whose terrain is of category 0 or 1 is marked
 //      kCityOffLand, so that it counts as land (a city on category 5 does not).
 //   2. The squares are scanned row by row. An unvisited land square starts a
@@ -104,6 +104,18 @@ void AttachCities(LandMassTable& landMasses, const LandMassGrid& landMassGrid, c
 
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                       const MapView& map, const TerrainTable& terrain) {
+    // A row of the runs' bitmap takes a whole word however narrow the map:
+    // on maps a few squares wide that would be several bytes a square.
+    constexpr int32_t kNarrowestForRuns = 4;
+    if (map.width < kNarrowestForRuns) {
+        DefineLandMassesByScanAndFill(landMasses, landMassGrid, sites, map, terrain);
+    } else {
+        DefineLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
+    }
+}
+
+void DefineLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
+                            const MapView& map, const TerrainTable& terrain) {
     NumberLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
     AttachCities(landMasses, landMassGrid, sites);
 }
