@@ -93,10 +93,18 @@ private:
     size_t count_ = 0;
 };
 
-// Phase 3: each city joins the land mass of its square, if any.
+// Phase 3: each city joins the land mass of its square, if any. The cities'
+// entries lie far apart in the grid; each is asked for some sites ahead, so
+// that the reads from memory overlap.
 void AttachCities(LandMassTable& landMasses, const LandMassGrid& landMassGrid, const std::vector<CitySite>& sites) {
-    for (const CitySite& s : sites) {
-        if (LandMass* mass = landMasses.Find(landMassGrid.At(s.x, s.y))) mass->cities.push_back(s);
+    constexpr size_t kAhead = 16;
+    const uint16_t* entries = landMassGrid.data();
+    for (size_t i = 0; i < sites.size(); ++i) {
+        if (i + kAhead < sites.size()) {
+            __builtin_prefetch(entries + landMassGrid.Index(sites[i + kAhead].x, sites[i + kAhead].y));
+        }
+        const CitySite& s = sites[i];
+        if (LandMass* mass = landMasses.Find(entries[landMassGrid.Index(s.x, s.y)])) mass->cities.push_back(s);
     }
 }
 
