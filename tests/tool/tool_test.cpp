@@ -711,6 +711,17 @@ TEST_F(ToolTest, VersionIsPrintedAndRecorded) {
     EXPECT_EQ(Json("w.json")["program"].get<std::string>() + "\n", v.out);
 }
 
+// cmake --install puts the tool, its man page and the schemas in place.
+TEST_F(ToolTest, InstallPutsTheToolAndItsManPageInPlace) {
+    const std::string command = "'" TARNVALE_CMAKE "' --install '" TARNVALE_BUILD_DIR "' --prefix '" +
+                                dir_.string() + "/usr' --component tool > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(std::system(("'" + dir_.string() + "/usr/bin/tarnvale' --version > /dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile(dir_ / "usr/share/man/man1/tarnvale.1").rfind(".TH TARNVALE 1", 0), 0u);
+    EXPECT_TRUE(fs::exists(dir_ / "usr/share/tarnvale/world.schema.json"));
+    EXPECT_TRUE(fs::exists(dir_ / "usr/share/tarnvale/rules.schema.json"));
+}
+
 // The README documents every option with the text of --help.
 TEST_F(ToolTest, ReadmeShowsTheHelpOfEveryCommand) {
     const std::string readme = ReadFile(TARNVALE_README);
