@@ -1,44 +1,27 @@
-// The cold and hot bands against a literal rendering of their rule (each band
-// row in order, each row from column 0, one draw per plain-land square read
-// straight from the host's columns), on random maps of mixed codes with many
-// plain squares: the same map and the same words drawn. The climate values
-// are drawn freely, so that bands overlap each other, run off the map and
-// have sizes of 0 or less, beside the values the settings give.
+// The cold and hot bands: the climate values and band limits of the settings,
+// the rows of each band on fixture maps, and overlapping bands; and the bands
+// against their rule as written (literal/LiteralClimateBands.h: each band row
+// in order, each row from column 0, one draw per plain-land square) on random
+// maps of mixed codes with many plain squares: the same map and the same words
+// drawn. The climate values are drawn freely, so that bands overlap each
+// other, run off the map and have sizes of 0 or less, beside the values the
+// settings give.
 #include <gtest/gtest.h>
 
 #include <random>
-#include <vector>
 
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/ClimateBands.h"
+#include "literal/LiteralClimateBands.h"
 
 namespace tarnvale {
 namespace {
 
+using literal::LiteralBands;
 
-// The rule as written, on a twin generator.
-void LiteralBands(MapHolder& map, const ClimateValues& c, RandomSource& rng) {
-    TerrainGrid grid = map.grid();
-    const int64_t w = map.width(), h = map.height();
-    auto row = [&](int64_t y, int64_t distance, int32_t size, int32_t base, int32_t ramp, uint16_t into) {
-        if (y < 0 || y >= h) return;
-        const double d = static_cast<double>(distance), s = size;
-        const int32_t limit = base - static_cast<int32_t>((d * d) / (s * s) * ramp);
-        for (int64_t x = 0; x < w; ++x) {
-            if (grid[x][y] != 'C') continue;
-            if (static_cast<int32_t>(rng.Random(100)) < limit) grid[x][y] = into;
-        }
-    };
-    for (int64_t y = 0; y < c.coldDepth; ++y) row(y, y, c.coldDepth, c.coldBase, c.coldRamp, 'N');
-    for (int64_t y = h - 1; y >= h - c.coldDepth; --y) row(y, h - 1 - y, c.coldDepth, c.coldBase, c.coldRamp, 'N');
-    const int64_t mid = h / 2;
-    for (int64_t y = mid - c.hotReach; y <= mid + c.hotReach - 1; ++y) {
-        row(y, y - mid, c.hotReach, c.hotBase, c.hotRamp, 'D');
-    }
-}
 
 // Codes with plain land most common, and every code the bands must leave.
 MapHolder RandomMap(std::mt19937& pick, int32_t w, int32_t h) {
@@ -102,7 +85,7 @@ void CheckRandomMaps() {
     }
 }
 
-TEST(TerrainBandsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
+TEST(ClimateBands, MatchesTheLiteralRuleOnRandomMaps) {
     // Every form of the row walk this processor can run: square by square,
     // and by bit deposit with the tests made eight at a time.
     const ProcessorFeatures here = Processor();
@@ -112,6 +95,96 @@ TEST(TerrainBandsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
         const ProcessorLimit limit({deposit, deposit, deposit});
         CheckRandomMaps();
     }
+}
+
+TEST(ClimateBands, ClimateValues) {
+    struct Row { int32_t t, u, height, hotReach, coldDepth, coldRamp, hotRamp, coldBase, hotBase; };
+    const Row rows[] = {
+        {50, 50, 100, 12, 15, 80, 80, 90, 90},
+        {0, 0, 120, 0, 3, 105, 80, 115, 65},
+        {100, 0, 100, 50, 2, 80, 105, 15, 165},
+        {0, 100, 100, 0, 52, 105, 80, 165, 15},
+        {58, 0, 100, 28, 2, 80, 84, 57, 123},  // 28.999.. in double: 28, not 29
+        {1, 0, 1, 0, 0, 104, 80, 114, 66},     // a one-row map has no band
+    };
+    for (const Row& r : rows) {
+        const ClimateValues c = ClimateValuesFor(r.t, r.u, r.height);
+        EXPECT_EQ(c.hotReach, r.hotReach) << r.t << "/" << r.u;
+        EXPECT_EQ(c.coldDepth, r.coldDepth) << r.t << "/" << r.u;
+        EXPECT_EQ(c.coldRamp, r.coldRamp) << r.t << "/" << r.u;
+        EXPECT_EQ(c.hotRamp, r.hotRamp) << r.t << "/" << r.u;
+        EXPECT_EQ(c.coldBase, r.coldBase) << r.t << "/" << r.u;
+        EXPECT_EQ(c.hotBase, r.hotBase) << r.t << "/" << r.u;
+    }
+}
+
+TEST(ClimateBands, BandLimits) {
+    struct Row { int32_t base, ramp, distance, size, limit; };
+    const Row rows[] = {
+        // temperature 50, wetness 50, height 100: cold rows 0..4 and 14, hot rows 50 and 38
+        {90, 80, 0, 15, 90}, {90, 80, 1, 15, 90}, {90, 80, 2, 15, 89}, {90, 80, 3, 15, 87},
+        {90, 80, 4, 15, 85}, {90, 80, 14, 15, 21}, {90, 80, 0, 12, 90}, {90, 80, -12, 12, 10},
+        // temperature 0, wetness 0, height 120: rows 0, 1, 2
+        {115, 105, 0, 3, 115}, {115, 105, 1, 3, 104}, {115, 105, 2, 3, 69},
+        // temperature 100, wetness 0, height 100: cold rows 0 and 1
+        {15, 80, 0, 2, 15}, {15, 80, 1, 2, -5},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(BandLimit(r.base, r.ramp, r.distance, r.size), r.limit) << r.distance << "/" << r.size;
+    }
+}
+
+TEST(ClimateBands, RowsOfTheColdAndHotBands) {
+    // Temperature 50, wetness 0, height 100: cold bands of 2 rows at each end,
+    // a hot band on rows 25 .. 74 (25 before the middle row 50, 24 after),
+    // certain heat on rows 39 .. 61 where the limit is 100 or more.
+    const int32_t w = 64, h = 100;
+    const ClimateValues c = ClimateValuesFor(50, 0, h);
+    ASSERT_EQ(c.coldDepth, 2);
+    ASSERT_EQ(c.hotReach, 25);
+    LibraryRandom().SeedAtFirstDraw(21);
+    MapHolder m(w, h, code::kLand);
+    m.grid()[3][0] = code::kSea;  // not plain land: never changed
+    LayClimateBands(LibraryRandom(), ChooseForms(), m.View(false, false), c);
+    auto rowCount = [&](int32_t y, TerrainCode code) {
+        int32_t n = 0;
+        for (int32_t x = 0; x < w; ++x) n += m.At(x, y) == code;
+        return n;
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        const bool cold = y < 2 || y >= h - 2;
+        const bool hot = y >= 25 && y <= 74;
+        const std::string at = "row " + std::to_string(y);
+        if (cold) {
+            EXPECT_GT(rowCount(y, code::kCold), 0) << at;
+            EXPECT_EQ(rowCount(y, code::kHot), 0) << at;
+        } else if (hot) {
+            EXPECT_GT(rowCount(y, code::kHot), 0) << at;
+            EXPECT_EQ(rowCount(y, code::kCold), 0) << at;
+            if (y >= 39 && y <= 61) {
+                EXPECT_EQ(rowCount(y, code::kHot), w) << at;
+            }
+        } else {
+            EXPECT_EQ(rowCount(y, code::kLand), w) << at;
+        }
+    }
+    EXPECT_EQ(m.At(3, 0), code::kSea);
+}
+
+TEST(ClimateBands, OverlappingBandsDrawOnlyForPlainSquares) {
+    // Cold bands of 21 rows on a map of 40 share rows 19 and 20, and a hot
+    // band of reach 20 covers every row; limits of 1000 change every plain
+    // square. The second cold band finds its last two rows already cold and
+    // the hot band finds no plain land: 21 + 19 rows of draws, no more.
+    ClimateValues c{};
+    c.coldDepth = 21;
+    c.hotReach = 20;
+    c.coldBase = c.hotBase = 1000;
+    LibraryRandom().SeedAtFirstDraw(22);
+    MapHolder m(4, 40, code::kLand);
+    LayClimateBands(LibraryRandom(), ChooseForms(), m.View(false, false), c);
+    EXPECT_EQ(m.Count(code::kCold), 160);
+    EXPECT_EQ(WordsDrawnSince(22, LibraryRandom()), 160u);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The apportioning and filling of land masses against a literal rendering of
-// their rules (one random draw at a time, one square at a time, every
-// coordinate wrapped by modulo), on random maps from 1 to 70 squares a side,
-// random budgets and every fragmentation: the same map, the same count of
-// land squares, the same progress values and the same words drawn.
+// Land masses: the budget, count and progress-interval formulas; the block
+// orientation and the wrapping of the filling on fixture maps, and maps
+// smaller than a block; and the apportioning and filling against their rules
+// as written (literal/LiteralLandMassGrowth.h: one random draw at a time, one
+// square at a time) on random maps from 1 to 70 squares a side, random
+// budgets and every fragmentation, in each form this processor runs: the same
+// map, the same count of land squares, the same progress values and the same
+// words drawn.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,80 +18,14 @@
 #include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
 #include "terrain/LandMassGrowth.h"
+#include "support/TwinSeed.h"
+#include "literal/LiteralLandMassGrowth.h"
 
 namespace tarnvale {
 namespace {
 
+using literal::Literal;
 
-// The rules as written, on a twin generator.
-struct Literal {
-    RandomSource& rng;
-    std::vector<int32_t> values;  // progress values, in order
-
-    void Apportion(int32_t budget, int32_t interval, std::vector<int32_t>& masses) {
-        int32_t counter = 0;
-        for (int32_t i = 0; i < budget; ++i) {
-            if (i % interval == 0) values.push_back(counter++);
-            masses[rng.Random(static_cast<uint32_t>(masses.size()))] += 1;
-        }
-    }
-
-    int32_t Fill(MapHolder& map, const std::vector<int32_t>& masses, int32_t v, int32_t interval) {
-        const int32_t w = map.width(), h = map.height();
-        TerrainGrid grid = map.grid();
-        int32_t land = 0;
-        int32_t counter = 0;
-        for (size_t k = 0; k < masses.size(); ++k) {
-            int32_t remaining = masses[k];
-            int32_t cx = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(w)));
-            int32_t cy = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(h)));
-            if (static_cast<int32_t>(k) % interval == 0) values.push_back(counter++);
-            for (int32_t attempts = 0;; ++attempts) {
-                if (attempts == 50) break;
-                int32_t hits = 0;
-                if (remaining == 0) break;
-                for (;;) {
-                    if (hits == 50) break;
-                    if (grid[cx][cy] == 'C') ++hits;
-                    const uint32_t flip = rng.Random(2);
-                    for (int32_t a = 0; a < 5; ++a) {
-                        for (int32_t b = 0; b < 5; ++b) {
-                            if (remaining == 0) continue;
-                            if (static_cast<int32_t>(rng.Random(100)) >= 100 - v / 4) continue;
-                            const int32_t px = WrappedCoordinate(int64_t{cx} + (flip ? a : b), w);
-                            const int32_t py = WrappedCoordinate(int64_t{cy} + (flip ? b : a), h);
-                            if (grid[px][py] == 'C') continue;
-                            grid[px][py] = 'C';
-                            ++land;
-                            for (int32_t dx = -2; dx <= 2; ++dx) {
-                                for (int32_t dy = -2; dy <= 2; ++dy) {
-                                    if (dx == 0 && dy == 0) continue;
-                                    uint16_t& near = grid[WrappedCoordinate(int64_t{px} + dx, w)][WrappedCoordinate(int64_t{py} + dy, h)];
-                                    if (near == 'C') continue;
-                                    const int32_t r = static_cast<int32_t>(rng.Random(100));
-                                    const bool outer = dx == -2 || dx == 2 || dy == -2 || dy == 2;
-                                    if (outer && r < v / 2 + 45) continue;
-                                    near = 's';
-                                }
-                            }
-                            --remaining;
-                        }
-                    }
-                    for (int32_t* c : {&cx, &cy}) {
-                        const int32_t sign = rng.Random(2) != 0 ? 1 : -1;
-                        const int32_t size = static_cast<int32_t>(rng.Random(5));
-                        *c += sign * size;
-                    }
-                    cx = WrappedCoordinate(cx, w);
-                    cy = WrappedCoordinate(cy, h);
-                    if (remaining == 0) break;
-                }
-                if (remaining == 0) break;
-            }
-        }
-        return land;
-    }
-};
 
 std::vector<int32_t> gReported;
 void TARNVALE_CALL IgnoreText(const char*) {}
@@ -164,6 +101,92 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         ASSERT_EQ(gReported, literal.values);
         ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
+    }
+}
+
+TEST(LandMassGrowth, LandBudgetAndProgressInterval) {
+    struct Row { int32_t width, height, landPercent, budget; };
+    const Row rows[] = {
+        {100, 100, 30, 3000},
+        {100, 100, 0, 0},
+        {24, 16, 60, 230},            // 384 x 60 / 100 = 230.4
+        {65536, 32767, 30, 644225433}, // area x 30 overflows 32 bits
+        {65536, 32767, 100, 2147418112},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(LandBudget(r.width, r.height, r.landPercent), r.budget) << r.width << "x" << r.height;
+    }
+    struct Interval { int32_t budget, interval; };
+    const Interval intervals[] = {{0, 1}, {999, 1}, {1999, 1}, {2000, 2}, {3000, 3}, {2147418112, 2147418}};
+    for (const Interval& i : intervals) EXPECT_EQ(ProgressInterval(i.budget), i.interval) << i.budget;
+}
+
+TEST(LandMassGrowth, LandMassCount) {
+    struct Row { int32_t width, height, fragmentation, count; };
+    const Row rows[] = {
+        {100, 100, 0, 3},   {100, 100, 10, 26},  {100, 100, 50, 278}, {100, 100, 100, 3165},
+        {64, 48, 37, 68},   {200, 120, 73, 1402}, {40, 40, 25, 24},   {10, 10, 50, 11},
+        {1, 1, 100, 4},     {1, 1, 0, 3},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(LandMassCount(r.width, r.height, r.fragmentation), r.count)
+            << r.width << "x" << r.height << " at " << r.fragmentation;
+    }
+}
+
+TEST(LandMassGrowth, BlockOrientationAndWrapAcrossEdges) {
+    // Fragmentation 0 places every block square it tries, so a land mass of 5
+    // squares is the first row (flip 0) or column (flip nonzero) of its first
+    // block. Centres near the far edges show that the block and its coast wrap,
+    // although the map itself does not.
+    const int32_t w = 12, h = 10;
+    struct Case { bool byColumn; const char* name; };
+    for (const Case c : {Case{false, "row across x edge"}, Case{true, "column across y edge"}}) {
+        int32_t cx = 0, cy = 0;
+        testing::SeedWhere([&](RandomSource& r) {
+            cx = static_cast<int32_t>(r.Random(w));
+            cy = static_cast<int32_t>(r.Random(h));
+            const bool flip = r.Random(2) != 0;
+            return flip == c.byColumn && (c.byColumn ? cy >= h - 3 : cx >= w - 3);
+        });
+        MapHolder m(w, h, code::kSea);
+        const int32_t land = FillLandMasses(LibraryRandom(), ChooseForms(), m.View(false, false), {5}, 0, 1, Progress(nullptr));
+        EXPECT_EQ(land, 5) << c.name;
+        for (int32_t x = 0; x < w; ++x) {
+            for (int32_t y = 0; y < h; ++y) {
+                // Offsets of (x, y) from the centre, wrapped forward into 0 .. size - 1.
+                const int32_t ox = (x - cx + w) % w, oy = (y - cy + h) % h;
+                const bool inLine = c.byColumn ? (ox == 0 && oy < 5) : (oy == 0 && ox < 5);
+                int32_t gap = 99;  // king distance to the line, wrapping both ways
+                for (int32_t i = 0; i < 5; ++i) {
+                    const int32_t lx = (cx + (c.byColumn ? 0 : i)) % w, ly = (cy + (c.byColumn ? i : 0)) % h;
+                    gap = std::min(gap, SquareDistance(x, y, lx, ly, true, true, w, h));
+                }
+                const TerrainCode got = m.At(x, y);
+                if (inLine) {
+                    EXPECT_EQ(got, code::kLand) << c.name << " at " << x << "," << y;
+                } else if (gap == 1) {
+                    EXPECT_EQ(got, code::kCoast) << c.name << " at " << x << "," << y;
+                } else if (gap == 2) {
+                    EXPECT_TRUE(got == code::kCoast || got == code::kSea) << c.name << " at " << x << "," << y;
+                } else {
+                    EXPECT_EQ(got, code::kSea) << c.name << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(LandMassGrowth, TinyMapsStayOnTheMap) {
+    // Blocks of 5 x 5 and coasts of 5 x 5 on maps 1 and 2 squares across wrap
+    // onto the map many times over; the whole map becomes land.
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {2, 5}, {1, 7}, {3, 3}};
+    for (const auto& size : sizes) {
+        LibraryRandom().SeedAtFirstDraw(7);
+        MapHolder m(size.first, size.second, code::kSea);
+        const int32_t land = FillLandMasses(LibraryRandom(), ChooseForms(), m.View(false, false), {100, 0, 3}, 0, 1, Progress(nullptr));
+        EXPECT_EQ(land, size.first * size.second);
+        EXPECT_EQ(m.Count(code::kLand), land);
     }
 }
 
