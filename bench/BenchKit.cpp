@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "nativehost/DrawnWords.h"
+#include "vocabulary/ProcessorForms.h"
 #include "vocabulary/RandomSource.h"
 
 // ---------------------------------------------------------------------------
@@ -166,6 +167,12 @@ uint32_t InPieces(uint64_t count, Piece piece) {
     return sum ^ piece(static_cast<uint32_t>(count));
 }
 }  // namespace
+
+RandomSource& OperationsRandom() {
+    RandomSource& random = LibraryRandom();
+    random.UseRefill(ChooseForms().refill);
+    return random;
+}
 
 uint32_t DrawRawWords(uint64_t count) { return InPieces(count, DrawStreamPiece); }
 uint32_t DrawSharedWords(uint64_t count) { return InPieces(count, DrawSharedPiece); }

@@ -20,6 +20,7 @@
 #include "nativehost/MapHolder.h"
 #include "vocabulary/CoreDatabases.h"
 #include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 #include "terrain/MakeMap.h"
 
@@ -50,6 +51,10 @@ const std::vector<CityType>& BenchCityTypes();
 // progress would pass it: the calls are made, the reports cost what a call
 // costs.
 const ProgressReporter* QuietProgress();
+
+// The library's generator with the regeneration form an operation on this
+// processor installs: what the generator's own benchmarks draw from.
+RandomSource& OperationsRandom();
 
 // Draws `count` raw words from the library's generator through a WordStream
 // (the floor's work), and the same through the shared object's NextWord.

@@ -36,6 +36,7 @@ tarnvale_layer(tarnvale_vocabulary SOURCES
   ${TARNVALE_LAYER_ROOT}/vocabulary/ProcessorForms.cpp
   ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSource.cpp
   ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSourceAvx2.cpp
+  ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSourceAvx2Refill.cpp
   ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSourceSse2.cpp)
 
 # Header-only so far: an interface library that carries the layer's place.

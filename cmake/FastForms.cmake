@@ -21,3 +21,4 @@ endfunction()
 
 tarnvale_fast_form(vocabulary/RandomSourceSse2.cpp -msse2)
 tarnvale_fast_form(vocabulary/RandomSourceAvx2.cpp -mavx2)
+tarnvale_fast_form(vocabulary/RandomSourceAvx2Refill.cpp -mavx2)

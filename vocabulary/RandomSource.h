@@ -114,9 +114,9 @@ void PercentBelowMarks(const uint32_t* words, int count, int32_t below, bool wid
 
 // A form of the state's regeneration: regenerates mt[0 .. 623] in place
 // `blocks` times, tempering block b into out[624 b .. 624 b + 623] (out on a
-// 16-byte boundary). mt lies 3 words past a 16-byte boundary and has four
-// spare words behind it, mt[624 .. 627], which a form may use for a copy of
-// the new mt[0 .. 3]. Every form makes the same words.
+// 16-byte boundary). mt lies 3 words past a 16-byte boundary and has eight
+// spare words behind it, mt[624 .. 631], which a form may use for a copy of
+// the new mt[0 .. 7]. Every form makes the same words.
 using RefillForm = void (*)(uint32_t* mt, uint32_t* out, int blocks);
 
 // The plain regeneration, one word at a time: the form for any processor.
@@ -191,9 +191,9 @@ private:
     void Refill();
 
     // The state mt[0 .. 623], then mt[624]: a copy of the new mt[0], written
-    // during each twist as soon as it is made (four at a time with SSE2, so
-    // mt[624 .. 627] copy mt[0 .. 3]).
-    alignas(16) uint32_t state_[kStateOffset + kStateWords + 4] = {};
+    // during each twist as soon as it is made (four or eight at a time by the
+    // SSE2 and AVX2 forms, so mt[624 .. 631] copy mt[0 .. 7]).
+    alignas(16) uint32_t state_[kStateOffset + kStateWords + 8] = {};
     alignas(16) uint32_t words_[kBufferWords] = {};  // tempered words, drawn from pos_
     RefillForm refill_ = RefillPlain;  // the regeneration in use
     uint32_t refills_ = 0;        // refills made

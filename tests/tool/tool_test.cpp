@@ -493,6 +493,10 @@ TEST_F(ToolTest, BadInputGivesOneMessageExitTwoAndNoFiles) {
         {"setting neither number nor random", "generate --temperature hot", "--temperature: expected a number 0..100 or 'random'"},
         {"unknown option", "generate --bogus 3", "--bogus"},
         {"no command", "", "give a command"},
+        {"unknown command", "foo", "unknown command 'foo'"},
+        {"option twice", "generate --seed 5 --seed 6", "--seed: given more than once"},
+        {"region range for this map", "generate --koth-square-count -2", "-2 is out of range -1..2499 for a map of 80 x 50"},
+        {"empty list item", "generate --quotas 3,,2", "--quotas: item 2 of 3,,2 is empty"},
         {"quotas against players", "generate --players 3 --quotas 1,2", "--quotas: gives 2 quotas, but --players is 3"},
         {"excluded player missing", "generate --players 3 --exclude 5", "--exclude: player 5 does not exist"},
         {"region too large", "generate --width 10 --height 8 --make-koth-region --koth-square-count 64",
@@ -697,6 +701,25 @@ TEST_F(ToolTest, HostileFilesAreRefusedOrShownHarmlessly) {
 
     // Pictures draw one mark for each character, not for each byte.
     EXPECT_EQ(tarnvale::tool::TextWidth("\xc3\xa9t\xc3\xa9", 1), tarnvale::tool::TextWidth("ete", 1));
+}
+
+// The version the tool prints is the one its world files record.
+TEST_F(ToolTest, VersionIsPrintedAndRecorded) {
+    const ToolRun v = Tool("--version");
+    ASSERT_EQ(v.status, 0);
+    ASSERT_EQ(Tool("generate --seed 1 --width 12 --height 8 --json w.json -q").status, 0);
+    EXPECT_EQ(Json("w.json")["program"].get<std::string>() + "\n", v.out);
+}
+
+// cmake --install puts the tool, its man page and the schemas in place.
+TEST_F(ToolTest, InstallPutsTheToolAndItsManPageInPlace) {
+    const std::string command = "'" TARNVALE_CMAKE "' --install '" TARNVALE_BUILD_DIR "' --prefix '" +
+                                dir_.string() + "/usr' --component tool > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(std::system(("'" + dir_.string() + "/usr/bin/tarnvale' --version > /dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile(dir_ / "usr/share/man/man1/tarnvale.1").rfind(".TH TARNVALE 1", 0), 0u);
+    EXPECT_TRUE(fs::exists(dir_ / "usr/share/tarnvale/world.schema.json"));
+    EXPECT_TRUE(fs::exists(dir_ / "usr/share/tarnvale/rules.schema.json"));
 }
 
 // The README documents every option with the text of --help.

@@ -10,17 +10,32 @@
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
+#include "vocabulary/RandomSourceForms.h"
 
 namespace tarnvale {
 namespace {
 
+// Every regeneration form this machine runs, and the forms taking turns from
+// one refill to the next (an operation installs its own form while another's
+// words are buffered), give the reference sequence.
 TEST(RandomSource, LongSequenceMatchesStdMt19937) {
-    for (const uint32_t seed : {5489u, 0u, 1u, 0xFFFFFFFFu, 20240601u}) {
-        RandomSource ours;
-        ours.SeedAtFirstDraw(seed);
-        std::mt19937 ref(seed);
-        for (int i = 0; i < 624 * 40 + 17; ++i) {
-            ASSERT_EQ(ours.NextWord(), static_cast<uint32_t>(ref())) << "seed " << seed << " word " << i;
+    std::vector<RefillForm> forms = {RefillPlain};
+#if defined(TARNVALE_X86_FORMS)
+    forms.push_back(RefillSse2);
+    if (Processor().avx2) forms.push_back(RefillAvx2);
+#endif
+    for (size_t f = 0; f <= forms.size(); ++f) {
+        const bool turns = f == forms.size();
+        for (const uint32_t seed : {5489u, 0u, 1u, 0xFFFFFFFFu, 20240601u}) {
+            RandomSource ours;
+            ours.SeedAtFirstDraw(seed);
+            ours.UseRefill(forms[turns ? 0 : f]);
+            std::mt19937 ref(seed);
+            for (int i = 0; i < 624 * 40 + 17; ++i) {
+                if (turns && i % 97 == 0) ours.UseRefill(forms[(i / 97) % forms.size()]);
+                ASSERT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()))
+                    << "seed " << seed << " word " << i << " form " << f;
+            }
         }
     }
 }

@@ -146,6 +146,7 @@ class WorkshopTest(unittest.TestCase):
     def test_world_file_is_the_tools(self):
         cases = [
             {"seed": 7, "width": 96, "height": 64, "water-percent": 40},
+            {"seed": 14, "width": 256, "height": 256},
             {"seed": 11, "width": 40, "height": 30, "wrap-x": False, "wrap-y": False},
             {"seed": 12, "width": 40, "height": 30, "wrap-x": True, "wrap-y": True},
             {"seed": 13, "width": 30, "height": 44, "wrap-x": False, "wrap-y": True},
@@ -217,6 +218,8 @@ class WorkshopTest(unittest.TestCase):
         self.page.set({"seed": 31, "width": 70, "height": 45, "wrap-y": True, "temperature": "random",
                        "quotas": [2, 5, 1], "exclude": [2], "make-koth-region": True})
         address, made = self.driver.current_url, self.page.world_file()
+        drawn = json.loads(made)["makeMap"]["resolved"]["temperature"]
+        self.assertEqual(self.driver.find_element(By.ID, "drawn-temperature").text, ": %d" % drawn)
         self.page.set({"seed": 1})
         self.driver.get(address)
         self.page.call("await w.ready;")

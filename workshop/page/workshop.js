@@ -69,6 +69,10 @@
       out[k] = Array.isArray(v) ? v.join(',') : v;
     }
     if (out.seed === null || out.seed === undefined || out.seed === '') out.seed = randomSeed();
+    // The quotas give the number of players when it is not given, as on the
+    // command line; the players control shows that number.
+    const quotas = listOf(out.quotas);
+    if (quotas.length && !('players' in given)) out.players = quotas.length;
     return out;
   }
 
@@ -160,6 +164,7 @@
     r.step = 1;
     r.id = 'slider-' + s.name;
     let random = null;
+    let drawn = null;       // what the library drew for a random setting
     if (s.kind === 'percent') {
       const rl = document.createElement('label');
       rl.className = 'random';
@@ -167,6 +172,10 @@
       random.type = 'checkbox';
       random.id = 'random-' + s.name;
       rl.append(random, ' random');
+      drawn = document.createElement('span');
+      drawn.className = 'drawn';
+      drawn.id = 'drawn-' + s.name;
+      rl.append(drawn);
       value.append(n, rl);
     } else {
       value.append(n);
@@ -195,6 +204,10 @@
           random.checked = isRandom();
           r.disabled = n.disabled = isRandom();
           if (!isRandom()) lastNumber.value = Number(v);
+        }
+        if (drawn) {
+          const d = isRandom() && world && world.resolved ? world.resolved[s.name] : undefined;
+          drawn.textContent = d === undefined ? '' : s.name === 'water-percent' ? ': land ' + d + ' %' : ': ' + d;
         }
         const shown = isRandom() ? lastNumber.value : Number(v);
         if (document.activeElement !== n) n.value = isRandom() ? '' : String(v);
@@ -351,6 +364,7 @@
     if (answer.error) throw new Error(answer.error);
     const t1 = performance.now();
     world = answer;
+    for (const name of Object.keys(world.resolved)) if (controls[name]) controls[name].update();
     pictureScale = screenScale(world.width, world.height);
     picture = imageFrom(mod._workshop_draw(pictureScale, 0), pictureScale);
     const size = world.width + 'x' + world.height;
