@@ -15,6 +15,10 @@ namespace tarnvale::tool {
 
 // A whole number in lo..hi.
 CLI::Validator IntIn(int64_t lo, int64_t hi);
+// A list of whole numbers in lo..hi, "3,2,0"; no item may be empty.
+CLI::Validator IntListIn(int64_t lo, int64_t hi);
+// The numbers of a list IntListIn accepted.
+std::vector<int> IntList(const std::string& text);
 // A percentage 0..100, or the word random.
 CLI::Validator PercentOrRandom();
 // --scale: "N" pixels per square (1..64) or "1/K" one pixel per K x K
