@@ -2,9 +2,9 @@
 // whole placements checked draw by draw against a twin generator.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 
+#include "vocabulary/MapLocation.h"
 #include "settlement/CityPlacement.h"
 #include "settlement_fixtures.h"
 #include "support/VectorRunner.h"
@@ -266,8 +266,7 @@ TEST(PlaceCities, SpacingEntriesAndSizes) {
             }
             for (int32_t j = 0; j < i; ++j) {
                 // Never on the same or a neighbouring square, counted round both edges.
-                const int32_t dx = std::abs(r.x - records[j].x), dy = std::abs(r.y - records[j].y);
-                ASSERT_FALSE((dx <= 1 || dx == 39) && (dy <= 1 || dy == 29)) << i << " " << j;
+                ASSERT_GT(SquareDistance(r.x, r.y, records[j].x, records[j].y, true, true, 40, 30), 1) << i << " " << j;
             }
         }
     }

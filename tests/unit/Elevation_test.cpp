@@ -3,6 +3,7 @@
 // stage's reports and its end after fruitless stamps.
 #include <gtest/gtest.h>
 
+#include "vocabulary/MapLocation.h"
 #include "nativehost/DrawnWords.h"
 #include "support/VectorRunner.h"
 #include "terrain/Elevation.h"
@@ -57,7 +58,7 @@ TEST(Elevation, StampRingsAndHandOver) {
     int32_t outerHills = 0;
     for (int32_t x = 0; x < 11; ++x) {
         for (int32_t y = 0; y < 11; ++y) {
-            const int32_t ring = std::max(std::abs(x - 5), std::abs(y - 5));
+            const int32_t ring = SquareDistance(x, y, 5, 5, false, false, 11, 11);
             if (ring == 2) {
                 EXPECT_TRUE(m.At(x, y) == code::kHills || m.At(x, y) == code::kLand);
                 outerHills += m.At(x, y) == code::kHills;

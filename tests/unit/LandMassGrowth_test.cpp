@@ -155,11 +155,12 @@ TEST(LandMassGrowth, BlockOrientationAndWrapAcrossEdges) {
         for (int32_t x = 0; x < w; ++x) {
             for (int32_t y = 0; y < h; ++y) {
                 // Offsets of (x, y) from the centre, wrapped forward into 0 .. size - 1.
-                const int32_t ox = (x - cx + w) % w, oy = (y - cy + h) % h;
+                const int32_t ox = WrappedCoordinate(x - cx, w), oy = WrappedCoordinate(y - cy, h);
                 const bool inLine = c.byColumn ? (ox == 0 && oy < 5) : (oy == 0 && ox < 5);
                 int32_t gap = 99;  // king distance to the line, wrapping both ways
                 for (int32_t i = 0; i < 5; ++i) {
-                    const int32_t lx = (cx + (c.byColumn ? 0 : i)) % w, ly = (cy + (c.byColumn ? i : 0)) % h;
+                    const int32_t lx = WrappedCoordinate(cx + (c.byColumn ? 0 : i), w);
+                    const int32_t ly = WrappedCoordinate(cy + (c.byColumn ? i : 0), h);
                     gap = std::min(gap, SquareDistance(x, y, lx, ly, true, true, w, h));
                 }
                 const TerrainCode got = m.At(x, y);
