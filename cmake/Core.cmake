@@ -48,6 +48,8 @@ tarnvale_layer(tarnvale_terrain LINKS tarnvale_grid SOURCES
   ${TARNVALE_LAYER_ROOT}/terrain/Clumps.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/Elevation.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowth.cpp
+  ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowthBits.cpp
+  ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowthDeposit.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/MakeMap.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/Resources.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/Trails.cpp)

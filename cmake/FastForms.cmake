@@ -16,3 +16,4 @@ endfunction()
 
 tarnvale_fast_form(vocabulary/RandomSourceSse2.cpp -msse2)
 tarnvale_fast_form(vocabulary/RandomSourceAvx2.cpp -mavx2)
+tarnvale_fast_form(terrain/LandMassGrowthDeposit.cpp -mpopcnt -mbmi -mbmi2)

@@ -2,11 +2,13 @@
 // their rules (one random draw at a time, one square at a time, every
 // coordinate wrapped by modulo), on random maps from 1 to 70 squares a side,
 // random budgets and every fragmentation: the same map, the same count of
-// land squares, the same progress values and the same words drawn.
+// land squares, the same progress values, the same map at every report and
+// the same words drawn.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "vocabulary/Processor.h"
@@ -24,6 +26,7 @@ using testing::HostMap;
 struct Literal {
     RandomSource& rng;
     std::vector<int32_t> values;  // progress values, in order
+    std::vector<std::vector<std::string>> seen;  // the map at each filling report
 
     void Apportion(int32_t budget, int32_t interval, std::vector<int32_t>& masses) {
         int32_t counter = 0;
@@ -42,7 +45,10 @@ struct Literal {
             int32_t remaining = masses[k];
             int32_t cx = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(w)));
             int32_t cy = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(h)));
-            if (static_cast<int32_t>(k) % interval == 0) values.push_back(counter++);
+            if (static_cast<int32_t>(k) % interval == 0) {
+                values.push_back(counter++);
+                seen.push_back(map.Rows());
+            }
             for (int32_t attempts = 0;; ++attempts) {
                 if (attempts == 50) break;
                 int32_t hits = 0;
@@ -91,18 +97,24 @@ struct Literal {
 };
 
 std::vector<int32_t> gReported;
+const HostMap* gWatched = nullptr;  // the map a report looks at, if any
+std::vector<std::vector<std::string>> gSeen;
 void TARNVALE_CALL IgnoreText(const char*) {}
-void TARNVALE_CALL RecordValue(int32_t v) { gReported.push_back(v); }
+void TARNVALE_CALL RecordValue(int32_t v) {
+    gReported.push_back(v);
+    if (gWatched) gSeen.push_back(gWatched->Rows());
+}
 const ProgressReporter kRecorder{IgnoreText, IgnoreText, IgnoreText, RecordValue};
 
-// Each form of the filling this processor can run: word by word (as on
-// processors without bit deposit), and by bit deposit with the marks made
-// eight words at a time (AVX2) or four at a time.
+// Each form of the filling this processor can run: the plain rules, word by
+// word on bit planes (as on processors without bit deposit), and by bit
+// deposit with the marks made eight words at a time (AVX2) or four at a time.
 struct FillForm {
     const char* name;
     ProcessorFeatures allowed;
     bool deposit;  // the form needs bit deposit
     bool wide;     // and AVX2
+    bool plain;    // the plain rules, whatever the processor
 };
 
 class FillingForms : public ::testing::TestWithParam<FillForm> {
@@ -121,9 +133,10 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, FillingForms,
-                         ::testing::Values(FillForm{"WordByWord", {false, false, true}, false, false},
-                                           FillForm{"DepositWideMarks", {true, true, true}, true, true},
-                                           FillForm{"DepositNarrowMarks", {true, true, false}, true, false}),
+                         ::testing::Values(FillForm{"Plain", {false, false, false}, false, false, true},
+                                           FillForm{"WordByWord", {false, false, true}, false, false, false},
+                                           FillForm{"DepositWideMarks", {true, true, true}, true, true, false},
+                                           FillForm{"DepositNarrowMarks", {true, true, false}, true, false, false}),
                          [](const ::testing::TestParamInfo<FillForm>& info) { return info.param.name; });
 
 TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
@@ -144,7 +157,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
 
         RandomSource twin;
         twin.SeedAtFirstDraw(seed);
-        Literal literal{twin, {}};
+        Literal literal{twin, {}, {}};
         HostMap expect(w, h, 'S');
         std::vector<int32_t> expectMasses(static_cast<size_t>(masses), 0);
         literal.Apportion(budget, interval, expectMasses);
@@ -152,16 +165,22 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
 
         LibraryRandom().SeedAtFirstDraw(seed);
         gReported.clear();
+        gSeen.clear();
         const Progress progress(&kRecorder);
         HostMap got(w, h, 'S');
         std::vector<int32_t> gotMasses(static_cast<size_t>(masses), 0);
-        ApportionLand(LibraryRandom(), ChooseForms(), budget, interval, gotMasses, progress);
-        const int32_t gotLand = FillLandMasses(LibraryRandom(), ChooseForms(), MapView{got.grid(), w, h, false, false}, gotMasses, v, interval, progress);
+        const ProcessorForms forms = GetParam().plain ? PlainForms() : ChooseForms();
+        ApportionLand(LibraryRandom(), forms, budget, interval, gotMasses, progress);
+        gWatched = &got;
+        const int32_t gotLand =
+            FillLandMasses(LibraryRandom(), forms, MapView{got.grid(), w, h, false, false}, gotMasses, v, interval, progress);
+        gWatched = nullptr;
 
         ASSERT_EQ(gotMasses, expectMasses);
         ASSERT_EQ(gotLand, expectLand);
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(gReported, literal.values);
+        ASSERT_EQ(gSeen, literal.seen);
         ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }
