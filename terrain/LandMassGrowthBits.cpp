@@ -28,10 +28,15 @@
 
 namespace tarnvale {
 
-FillMap::FillMap(const MapView& map)
+FillMap::FillMap(const MapView& map, bool tracking)
     : stride_(static_cast<size_t>(map.height) / 8 + 2),
       bits_(new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]()),
-      touched_(new uint8_t[static_cast<size_t>(map.width)]()) {
+      tracking_(tracking) {
+    if (tracking_) {
+        // Every land byte can be noted once between two reports.
+        changed_ = new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]();
+        changedList_ = new uint32_t[stride_ * static_cast<size_t>(map.width)];
+    }
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
         uint8_t* land = Land(x);
@@ -54,19 +59,31 @@ FillMap::FillMap(const MapView& map)
 
 FillMap::~FillMap() {
     delete[] bits_;
-    delete[] touched_;
+    delete[] changed_;
+    delete[] changedList_;
 }
 
 void FillMap::WriteBack(const MapView& map) {
     for (int32_t x = 0; x < map.width; ++x) WriteBackColumn(map, x);
 }
 
-void FillMap::WriteBackTouched(const MapView& map) {
-    for (int32_t x = 0; x < map.width; ++x) {
-        if (!touched_[x]) continue;
-        touched_[x] = 0;
-        WriteBackColumn(map, x);
+void FillMap::WriteBackChanged(const MapView& map) {
+    const size_t columnBytes = 2 * stride_;
+    for (size_t k = 0; k < changedCount_; ++k) {
+        const size_t i = changedList_[k];
+        changed_[i] = 0;
+        const int32_t x = static_cast<int32_t>(i / columnBytes);
+        const int32_t y0 = static_cast<int32_t>(i % columnBytes) * 8;
+        const uint32_t l = bits_[i];
+        const uint32_t c = bits_[i + stride_] & ~l;
+        TerrainCode* codes = map.grid[x];
+        const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
+        for (int32_t j = 0; j < rows; ++j) {
+            if ((l >> j) & 1u) codes[y0 + j] = code::kLand;
+            else if ((c >> j) & 1u) codes[y0 + j] = code::kCoast;
+        }
     }
+    changedCount_ = 0;
 }
 
 void FillMap::WriteBackColumn(const MapView& map, int32_t x) {
@@ -161,8 +178,7 @@ inline Reach::Reach(const uint32_t* rows) {
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-        FillMap::SetRows9(map.Land(xs[c]), y0, land);
-        FillMap::SetRows9(map.Coast(xs[c]), y0, coast_[c]);
+        map.MergeRows9(map.Land(xs[c]), y0, land, coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -176,8 +192,7 @@ inline Reach::Reach(const uint32_t* rows) {
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
-        FillMap::SetRows9(map.Land(xs[c]), y0, land_[c]);
-        FillMap::SetRows9(map.Coast(xs[c]), y0, coast_[c]);
+        map.MergeRows9(map.Land(xs[c]), y0, land_[c], coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -337,7 +352,7 @@ void ApportionInBatches(RandomSource& rng, bool wide, int32_t landBudget, int32_
 
 int32_t FillOnBitPlanes(RandomSource& rng, const MapView& map, const int32_t* massBudget, int32_t massCount,
                         int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map);
+    FillMap fill(map, progress.active());
     Growth g = MakeGrowth(fill, map, fragmentation, false);
     GrowLandMasses<NearBlocks>(g, rng, massBudget, massCount, progressInterval, map, progress);
     fill.WriteBack(map);

@@ -32,12 +32,12 @@ using namespace growth;
 // into that mask gives every square the mark of its own word at once.
 // The columns of a block's reach in the fill map: reach column c (map
 // column cx - 2 + c, wrapped) has its land bits from land[c] and its coast
-// bits from land[c] + coastOffset.
+// bits after them (FillMap::MergeRows9).
 struct ReachColumns {
     uint8_t* land[kReach];
-    size_t coastOffset;
+    FillMap& map;
 
-    ReachColumns(FillMap& map, int32_t cx, int32_t width) : coastOffset(map.CoastOffset()) {
+    ReachColumns(FillMap& fill, int32_t cx, int32_t width) : map(fill) {
         if (cx >= kCoastRadius && cx + kReach - kCoastRadius <= width) {  // no wrap: columns side by side
             uint8_t* first = map.Land(cx - kCoastRadius);
             for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
@@ -96,7 +96,7 @@ constexpr PackedSquares kPackedSquares{};
 class DepositReach {
 public:
     DepositReach(const ReachColumns& columns, int32_t y0);
-    void Merge(const ReachColumns& columns, int32_t y0) const;
+    void Merge(ReachColumns& columns, int32_t y0) const;
     // Whether the block square k (in the block's order, kByColumn or not)
     // is not land.
     uint32_t OpenSquares(bool byColumn) const;
@@ -131,16 +131,15 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
         land1_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * (c - 5));
     }
 }
-inline void DepositReach::Merge(const ReachColumns& columns, int32_t y0) const {
+inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
         const uint64_t land = c < 5 ? land0_ : land1_;
         const uint64_t coast = c < 5 ? coast0_ : coast1_;
         const int shift = kSlot * (c % 5);
         // Only the block's own columns gain land.
-        if (c >= kCoastRadius && c < kCoastRadius + kBlockSide) {
-            FillMap::SetRows9(columns.land[c], y0, static_cast<uint32_t>(land >> shift) & 0x1FFu);
-        }
-        FillMap::SetRows9(columns.land[c] + columns.coastOffset, y0, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
+        const uint32_t landRows =
+            c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
+        columns.map.MergeRows9(columns.land[c], y0, landRows, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -169,10 +168,10 @@ inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
 inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
 }
-inline void DepositReach::Merge(const ReachColumns& columns, int32_t y0) const {
+inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
-        if (c >= kCoastRadius && c < kCoastRadius + kBlockSide) FillMap::SetRows9(columns.land[c], y0, land_[c]);
-        FillMap::SetRows9(columns.land[c] + columns.coastOffset, y0, coast_[c]);
+        const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
+        columns.map.MergeRows9(columns.land[c], y0, landRows, coast_[c]);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -202,7 +201,7 @@ template <bool kByColumn>
 inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
     constexpr int kSquareCount = kBlockSide * kBlockSide;
     const int32_t y0 = cy - kCoastRadius;
-    const ReachColumns columns(g.map, cx, g.width);
+    ReachColumns columns(g.map, cx, g.width);
     DepositReach reach(columns, y0);
     uint32_t open = reach.OpenSquares(kByColumn);
     if (open == 0) {  // a block on land: its words decide nothing
@@ -261,7 +260,7 @@ __attribute__((flatten)) void GrowByDeposit(Growth& g, RandomSource& rng, const 
 
 int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, const int32_t* massBudget,
                       int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map);
+    FillMap fill(map, progress.active());
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
     GrowByDeposit(g, rng, massBudget, massCount, progressInterval, map, progress);
     fill.WriteBack(map);

@@ -43,12 +43,13 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // two bytes. A sixteenth of the host's codes, so that the wandering centres
 // find the map in the caches. Filled from the host's map at the start (land
 // where it holds `C`, coast where it holds `s`) and written back (land as
-// `C`, coast as `s`, every other square untouched): the columns a block
-// touched at every progress report, when the host sees reports, and all of
-// them at the end.
+// `C`, coast as `s`, every other square untouched): when the host sees
+// reports, the groups of eight rows of a column that changed since the last
+// report at every report, and the whole map at the end.
 class FillMap {
 public:
-    explicit FillMap(const MapView& map);
+    // `tracking`: note what changes, for WriteBackChanged.
+    FillMap(const MapView& map, bool tracking);
     ~FillMap();
     FillMap(const FillMap&) = delete;
     FillMap& operator=(const FillMap&) = delete;
@@ -56,10 +57,8 @@ public:
     // The land and the coast bits of column x.
     uint8_t* Land(int32_t x) { return bits_ + 2 * stride_ * static_cast<size_t>(x); }
     uint8_t* Coast(int32_t x) { return Land(x) + stride_; }
-    // Bytes from one column's land bits to the next column's, and from a
-    // column's land bits to its coast bits.
+    // Bytes from one column's land bits to the next column's.
     size_t ColumnBytes() const { return 2 * stride_; }
-    size_t CoastOffset() const { return stride_; }
 
     static bool Get(const uint8_t* column, int32_t y) { return (column[y >> 3] >> (y & 7)) & 1u; }
     static void Set(uint8_t* column, int32_t y) {
@@ -71,33 +70,49 @@ public:
         std::memcpy(&v, column + (y0 >> 3), sizeof v);
         return (static_cast<uint32_t>(v) >> (y0 & 7)) & 0x1FFu;
     }
-    // Sets rows y0 + r of a column for the bits r of `rows` (r < 9).
-    static void SetRows9(uint8_t* column, int32_t y0, uint32_t rows) {
-        uint16_t v;
-        std::memcpy(&v, column + (y0 >> 3), sizeof v);
-        v = static_cast<uint16_t>(v | rows << (y0 & 7));
-        std::memcpy(column + (y0 >> 3), &v, sizeof v);
-    }
 
-    // Notes the columns of a block's reach (cx - 2 .. cx + 6, wrapped) as
-    // touched.
-    void Touch(int32_t cx, int32_t width) {
-        for (int32_t d = -growth::kCoastRadius; d < growth::kBlockSide + growth::kCoastRadius; ++d) {
-            touched_[WrapStep(cx, d, width)] = 1;
-        }
+    // Adds land and coast to rows y0 .. y0 + 8 of the column whose land bits
+    // start at `land` (bits r of landRows and coastRows for row y0 + r).
+    void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows) {
+        uint8_t* at = land + (y0 >> 3);
+        uint16_t l, c;
+        std::memcpy(&l, at, sizeof l);
+        std::memcpy(&c, at + stride_, sizeof c);
+        const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
+        const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
+        std::memcpy(at, &l2, sizeof l2);
+        std::memcpy(at + stride_, &c2, sizeof c2);
+        if (!tracking_) return;
+        const uint32_t changed = static_cast<uint32_t>((l ^ l2) | (c ^ c2));
+        if (changed & 0xFFu) NoteByte(at);
+        if (changed & 0xFF00u) NoteByte(at + 1);
+    }
+    // Notes row y of the column whose land bits start at `land` as changed.
+    void NoteSquare(const uint8_t* land, int32_t y) {
+        if (tracking_) NoteByte(land + (y >> 3));
     }
 
     // Writes every column to the host's map.
     void WriteBack(const MapView& map);
-    // Writes the columns touched since the last call.
-    void WriteBackTouched(const MapView& map);
+    // Writes the groups of rows changed since the last call (when tracking).
+    void WriteBackChanged(const MapView& map);
 
 private:
     void WriteBackColumn(const MapView& map, int32_t x);
+    // The group of eight rows whose land byte is `landByte` changed.
+    void NoteByte(const uint8_t* landByte) {
+        const size_t i = static_cast<size_t>(landByte - bits_);
+        if (changed_[i]) return;
+        changed_[i] = 1;
+        changedList_[changedCount_++] = static_cast<uint32_t>(i);
+    }
 
-    size_t stride_;      // bytes per column and plane: height / 8 + 2
-    uint8_t* bits_;      // per column: its land bytes, then its coast bytes
-    uint8_t* touched_;   // per column: changed since the last report
+    size_t stride_;                   // bytes per column and plane: height / 8 + 2
+    uint8_t* bits_;                   // per column: its land bytes, then its coast bytes
+    bool tracking_;                   // whether changes are noted
+    uint8_t* changed_ = nullptr;      // per land byte of bits_: changed since the last report
+    uint32_t* changedList_ = nullptr; // the land bytes noted, by their place in bits_
+    size_t changedCount_ = 0;
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a
@@ -216,6 +231,7 @@ inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& w) {
             const bool outer = i == 0 || i == kCoastSide - 1 || j == 0 || j == kCoastSide - 1;
             if (outer && g.keepOuter.Test(w.Peek(at))) continue;
             FillMap::Set(coast, y);
+            g.map.NoteSquare(land, y);
         }
     }
     w.Skip(drawn);
@@ -247,6 +263,7 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
         uint8_t* land = g.map.Land(px);
         if (!place || FillMap::Get(land, py)) continue;
         FillMap::Set(land, py);
+        g.map.NoteSquare(land, py);
         ++g.landSquares;
         CoastAround(g, px, py, words);
         --g.remaining;
@@ -254,8 +271,8 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
 }
 
 // Every land mass's walks, each block placed by Form::Block(g, cx, cy,
-// byColumn, words). With a host that sees reports, the columns of every
-// block are noted and written to its map before each report.
+// byColumn, words). With a host that sees reports, what changed since the
+// last report is written to its map before each report.
 template <class Form>
 void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int32_t massCount, int32_t progressInterval,
                     const MapView& map, const Progress& progress) {
@@ -269,7 +286,7 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int
         int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
         int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
         if (untilReport == 0) {  // k is a multiple of progressInterval
-            if (tracking) g.map.WriteBackTouched(map);
+            if (tracking) g.map.WriteBackChanged(map);
             progress.Value(counter++);
             untilReport = progressInterval;
         }
@@ -288,7 +305,6 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int
                 hits += FillMap::Get(g.map.Land(cx), cy) ? 1 : 0;
                 const bool byColumn = (words.NextWord() & 1u) != 0;  // Random(2) != 0
                 Form::Block(g, cx, cy, byColumn, words);
-                if (tracking) g.map.Touch(cx, g.width);
                 const int32_t stepX = DrawCentreStep(words);
                 const int32_t stepY = DrawCentreStep(words);
                 cx = WrapStep(cx, stepX, g.width);
