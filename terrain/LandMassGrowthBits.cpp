@@ -35,7 +35,7 @@ FillMap::FillMap(const MapView& map, bool tracking)
     if (tracking_) {
         // Every land byte can be noted once between two reports.
         changed_ = new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]();
-        changedList_ = new uint32_t[stride_ * static_cast<size_t>(map.width)];
+        changedList_ = new const uint8_t*[stride_ * static_cast<size_t>(map.width)];
     }
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
@@ -68,14 +68,18 @@ void FillMap::WriteBack(const MapView& map) {
 }
 
 void FillMap::WriteBackChanged(const MapView& map) {
+    // The column of a noted byte is found by a division; sorting the bytes
+    // first would cost more than the divisions, which are few beside the
+    // blocks that made the changes.
     const size_t columnBytes = 2 * stride_;
     for (size_t k = 0; k < changedCount_; ++k) {
-        const size_t i = changedList_[k];
+        const uint8_t* land = changedList_[k];
+        const size_t i = static_cast<size_t>(land - bits_);
         changed_[i] = 0;
-        const int32_t x = static_cast<int32_t>(i / columnBytes);
-        const int32_t y0 = static_cast<int32_t>(i % columnBytes) * 8;
-        const uint32_t l = bits_[i];
-        const uint32_t c = bits_[i + stride_] & ~l;
+        const size_t x = i / columnBytes;
+        const int32_t y0 = static_cast<int32_t>(i - x * columnBytes) * 8;
+        const uint32_t l = land[0];
+        const uint32_t c = land[stride_] & ~l;
         TerrainCode* codes = map.grid[x];
         const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
         for (int32_t j = 0; j < rows; ++j) {

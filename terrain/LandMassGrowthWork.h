@@ -104,14 +104,14 @@ private:
         const size_t i = static_cast<size_t>(landByte - bits_);
         if (changed_[i]) return;
         changed_[i] = 1;
-        changedList_[changedCount_++] = static_cast<uint32_t>(i);
+        changedList_[changedCount_++] = landByte;
     }
 
     size_t stride_;                   // bytes per column and plane: height / 8 + 2
     uint8_t* bits_;                   // per column: its land bytes, then its coast bytes
     bool tracking_;                   // whether changes are noted
     uint8_t* changed_ = nullptr;      // per land byte of bits_: changed since the last report
-    uint32_t* changedList_ = nullptr; // the land bytes noted, by their place in bits_
+    const uint8_t** changedList_ = nullptr;  // the land bytes noted
     size_t changedCount_ = 0;
 };
 
