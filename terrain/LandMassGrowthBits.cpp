@@ -78,10 +78,11 @@ void FillMap::WriteBackChanged(const MapView& map) {
         changed_[i] = 0;
         const size_t x = i / columnBytes;
         const int32_t y0 = static_cast<int32_t>(i - x * columnBytes) * 8;
-        const uint32_t l = land[0];
-        const uint32_t c = land[stride_] & ~l;
+        // Both bytes are within the column's planes (each has a spare byte).
+        const uint32_t l = land[0] | static_cast<uint32_t>(land[1]) << 8;
+        const uint32_t c = (land[stride_] | static_cast<uint32_t>(land[stride_ + 1]) << 8) & ~l;
         TerrainCode* codes = map.grid[x];
-        const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
+        const int32_t rows = map.height - y0 < 16 ? map.height - y0 : 16;
         for (int32_t j = 0; j < rows; ++j) {
             if ((l >> j) & 1u) codes[y0 + j] = code::kLand;
             else if ((c >> j) & 1u) codes[y0 + j] = code::kCoast;

@@ -44,7 +44,7 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // find the map in the caches. Filled from the host's map at the start (land
 // where it holds `C`, coast where it holds `s`) and written back (land as
 // `C`, coast as `s`, every other square untouched): when the host sees
-// reports, the groups of eight rows of a column that changed since the last
+// reports, the runs of sixteen rows of a column that changed since the last
 // report at every report, and the whole map at the end.
 class FillMap {
 public:
@@ -82,10 +82,7 @@ public:
         const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
         std::memcpy(at, &l2, sizeof l2);
         std::memcpy(at + stride_, &c2, sizeof c2);
-        if (!tracking_) return;
-        const uint32_t changed = static_cast<uint32_t>((l ^ l2) | (c ^ c2));
-        if (changed & 0xFFu) NoteByte(at);
-        if (changed & 0xFF00u) NoteByte(at + 1);
+        if (tracking_ && (l != l2 || c != c2)) NoteByte(at);
     }
     // Notes row y of the column whose land bits start at `land` as changed.
     void NoteSquare(const uint8_t* land, int32_t y) {
@@ -99,7 +96,7 @@ public:
 
 private:
     void WriteBackColumn(const MapView& map, int32_t x);
-    // The group of eight rows whose land byte is `landByte` changed.
+    // The sixteen rows whose first land byte is `landByte` changed.
     void NoteByte(const uint8_t* landByte) {
         const size_t i = static_cast<size_t>(landByte - bits_);
         if (changed_[i]) return;
