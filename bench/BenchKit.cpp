@@ -7,6 +7,8 @@
 #include <new>
 #include <tuple>
 
+#include "nativehost/DrawnWords.h"
+#include "vocabulary/ProcessorForms.h"
 #include "vocabulary/RandomSource.h"
 
 // ---------------------------------------------------------------------------
@@ -67,12 +69,6 @@ size_t HeapInUse() { return gInUse; }
 size_t HeapPeak() { return gPeak; }
 void ResetHeapPeak() { gPeak = gInUse; }
 
-HostMap::HostMap(int32_t width, int32_t height)
-    : width_(width), height_(height), cells_(static_cast<size_t>(width) * static_cast<size_t>(height), code::kSea),
-      columns_(static_cast<size_t>(width)) {
-    for (int32_t x = 0; x < width; ++x) columns_[x] = cells_.data() + static_cast<size_t>(x) * height;
-}
-
 MakeMapArgs DefaultMapArgs(int32_t side) {
     MakeMapArgs a;
     a.width = side;
@@ -89,13 +85,13 @@ MakeMapArgs DefaultMapArgs(int32_t side) {
     return a;
 }
 
-HostMap& CachedMap(const MakeMapArgs& args, uint32_t seed) {
+MapHolder& CachedMap(const MakeMapArgs& args, uint32_t seed) {
     using Key = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t>;
-    static std::map<Key, std::unique_ptr<HostMap>> maps;
+    static std::map<Key, std::unique_ptr<MapHolder>> maps;
     const Key key{args.width, args.height, args.fragmentation, args.wetness, args.elevation, args.temperature, seed};
-    std::unique_ptr<HostMap>& slot = maps[key];
+    std::unique_ptr<MapHolder>& slot = maps[key];
     if (!slot) {
-        slot = std::make_unique<HostMap>(args.width, args.height);
+        slot = std::make_unique<MapHolder>(args.width, args.height, code::kSea);
         std::vector<ResourceRecord> resources;
         LibraryRandom().SeedAtFirstDraw(seed);
         MakeMapOperation(NativeContext(LibraryRandom(), nullptr), slot->grid(), args, resources);
@@ -172,6 +168,12 @@ uint32_t InPieces(uint64_t count, Piece piece) {
 }
 }  // namespace
 
+RandomSource& OperationsRandom() {
+    RandomSource& random = LibraryRandom();
+    random.UseRefill(ChooseForms().refill);
+    return random;
+}
+
 uint32_t DrawRawWords(uint64_t count) { return InPieces(count, DrawStreamPiece); }
 uint32_t DrawSharedWords(uint64_t count) { return InPieces(count, DrawSharedPiece); }
 
@@ -184,6 +186,7 @@ double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<v
     uint64_t draws = 0;
     size_t peak = 0;
     int64_t runs = 0;
+    uint64_t drawn = 0;  // words one run draws: every run draws the same, so counted after the first
     for (auto _ : state) {
         setup();
         LibraryRandom().SeedAtFirstDraw(seed);
@@ -193,7 +196,7 @@ double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<v
         op();
         const Clock::time_point t1 = Clock::now();
         const size_t opPeak = HeapPeak() - before;
-        const uint64_t drawn = LibraryRandom().wordsDrawn();
+        if (runs == 0) drawn = WordsDrawnSince(seed, LibraryRandom());
 
         // The floor: the same number of raw words from the same generator,
         // through a stream and through the shared object's NextWord.

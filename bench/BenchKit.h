@@ -17,8 +17,10 @@
 #include <functional>
 #include <vector>
 
+#include "nativehost/MapHolder.h"
 #include "vocabulary/CoreDatabases.h"
 #include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 #include "terrain/MakeMap.h"
 
@@ -30,29 +32,13 @@ size_t HeapInUse();
 size_t HeapPeak();
 void ResetHeapPeak();
 
-// A host map: `width` columns of `height` codes, column x at grid()[x].
-class HostMap {
-public:
-    HostMap(int32_t width, int32_t height);
-    TerrainGrid grid() { return columns_.data(); }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
-    int64_t squares() const { return static_cast<int64_t>(width_) * height_; }
-
-private:
-    int32_t width_;
-    int32_t height_;
-    std::vector<TerrainCode> cells_;
-    std::vector<TerrainCode*> columns_;
-};
-
 // MakeMap arguments: every setting at 50, resources on, wrapping in x only;
 // the configuration of the terrain target.
 MakeMapArgs DefaultMapArgs(int32_t side);
 
 // A map made by MakeMap from `args` with `seed`, kept for the process: the
 // settlement benchmarks run on it and must not change it.
-HostMap& CachedMap(const MakeMapArgs& args, uint32_t seed);
+MapHolder& CachedMap(const MakeMapArgs& args, uint32_t seed);
 
 // The categories of every code the map maker writes: sea and coast 0, border
 // 1, every land code a land category.
@@ -65,6 +51,10 @@ const std::vector<CityType>& BenchCityTypes();
 // progress would pass it: the calls are made, the reports cost what a call
 // costs.
 const ProgressReporter* QuietProgress();
+
+// The library's generator with the regeneration form an operation on this
+// processor installs: what the generator's own benchmarks draw from.
+RandomSource& OperationsRandom();
 
 // Draws `count` raw words from the library's generator through a WordStream
 // (the floor's work), and the same through the shared object's NextWord.

@@ -27,7 +27,7 @@ MakeMapArgs ArgsFor(int32_t side, int setting) {
 void MakeMap(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const MakeMapArgs args = ArgsFor(side, static_cast<int>(state.range(1)));
-    HostMap map(side, side);
+    MapHolder map(side, side, code::kSea);
     std::vector<ResourceRecord> resources;
     MeasureOptions options;
     options.squares = map.squares();

@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t kWordsPerIteration = 1u << 20;
 
 void Words_Ours(benchmark::State& state) {
-    RandomSource& rng = LibraryRandom();
+    RandomSource& rng = OperationsRandom();
     rng.SeedAtFirstDraw(5489u);
     for (auto _ : state) benchmark::DoNotOptimize(DrawRawWords(kWordsPerIteration));
     state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
@@ -26,7 +26,7 @@ BENCHMARK(Words_Ours);
 // The same words through the shared object's NextWord, whose read position
 // lives in memory: each draw waits for the previous one's store.
 void Words_OursShared(benchmark::State& state) {
-    LibraryRandom().SeedAtFirstDraw(5489u);
+    OperationsRandom().SeedAtFirstDraw(5489u);
     for (auto _ : state) benchmark::DoNotOptimize(DrawSharedWords(kWordsPerIteration));
     state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
 }
@@ -55,7 +55,7 @@ BENCHMARK(Words_StdMt19937);
 // iteration time is ours.
 void Words_OursVsStd(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    LibraryRandom().SeedAtFirstDraw(5489u);
+    OperationsRandom().SeedAtFirstDraw(5489u);
     std::mt19937 gen(5489u);
     double ours = 0;
     double theirs = 0;
@@ -79,9 +79,9 @@ BENCHMARK(Words_OursVsStd)->UseManualTime();
 
 // Random(n) with a constant n: the reduction compiles to a multiplication.
 void Random_Constant100(benchmark::State& state) {
-    LibraryRandom().SeedAtFirstDraw(5489u);
+    OperationsRandom().SeedAtFirstDraw(5489u);
     for (auto _ : state) {
-        WordStream words(LibraryRandom());
+        WordStream words(OperationsRandom());
         uint32_t sum = 0;
         for (uint32_t i = 0; i < kWordsPerIteration; ++i) sum += words.Random(100);
         benchmark::DoNotOptimize(sum);
@@ -97,10 +97,10 @@ volatile uint32_t gRunTimeRange = 44933u;
 
 // Random(n) with that n: a division per draw.
 void Random_RunTimeRange(benchmark::State& state) {
-    LibraryRandom().SeedAtFirstDraw(5489u);
+    OperationsRandom().SeedAtFirstDraw(5489u);
     const uint32_t n = gRunTimeRange;
     for (auto _ : state) {
-        WordStream words(LibraryRandom());
+        WordStream words(OperationsRandom());
         uint32_t sum = 0;
         for (uint32_t i = 0; i < kWordsPerIteration; ++i) sum += words.Random(n);
         benchmark::DoNotOptimize(sum);
@@ -111,10 +111,10 @@ BENCHMARK(Random_RunTimeRange);
 
 // The same n through FixedRange: a multiplication per draw.
 void Random_FixedRange(benchmark::State& state) {
-    LibraryRandom().SeedAtFirstDraw(5489u);
+    OperationsRandom().SeedAtFirstDraw(5489u);
     const FixedRange range(gRunTimeRange);
     for (auto _ : state) {
-        WordStream words(LibraryRandom());
+        WordStream words(OperationsRandom());
         uint32_t sum = 0;
         for (uint32_t i = 0; i < kWordsPerIteration; ++i) sum += words.Random(range);
         benchmark::DoNotOptimize(sum);

@@ -45,7 +45,7 @@ std::vector<PlayerRecord> Players(int32_t cities) {
     return players;
 }
 
-UnitsArgs UnitsArgsFor(const HostMap& map, int32_t cities, int mode) {
+UnitsArgs UnitsArgsFor(const MapHolder& map, int32_t cities, int mode) {
     UnitsArgs a;
     a.width = map.width();
     a.height = map.height();
@@ -69,7 +69,7 @@ void MakeUnitsAndMines(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const int32_t cities = static_cast<int32_t>(state.range(1));
     const int mode = static_cast<int>(state.range(2));
-    HostMap& map = CachedMap(DefaultMapArgs(side), kMapSeed);
+    MapHolder& map = CachedMap(DefaultMapArgs(side), kMapSeed);
     const UnitsArgs args = UnitsArgsFor(map, cities, mode);
     const std::vector<PlayerRecord> players = Players(cities);
     std::unique_ptr<ResultLists> lists;
@@ -94,27 +94,51 @@ BENCHMARK(MakeUnitsAndMines)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Host cities made of the units MakeUnitsAndMines placed: no owner and no
+// preset first city.
+std::vector<CityRecord> CitiesOf(const std::vector<UnitRecord>& units) {
+    std::vector<CityRecord> out;
+    out.reserve(units.size());
+    for (const UnitRecord& u : units) {
+        CityRecord c{};
+        c.hostId = 1000 + static_cast<int32_t>(out.size());
+        c.unitTypeId = u.unitTypeId;
+        c.x = u.x;
+        c.y = u.y;
+        c.owner = -1;
+        c.size = u.size;
+        c.entryId = u.entryId;
+        out.push_back(c);
+    }
+    return out;
+}
+
+AssignArgs AssignArgsFor(const MapHolder& map, const std::vector<CityRecord>& cities, bool cluster) {
+    AssignArgs args;
+    args.width = map.width();
+    args.height = map.height();
+    args.wrapX = 1;
+    args.wrapY = 0;
+    args.cityCount = static_cast<int32_t>(cities.size());
+    args.clusterCities = cluster ? 1 : 0;
+    args.flagFirstCities = 1;
+    args.playerCount = kPlayers;
+    return args;
+}
+
 // The host's cities for AssignOwnersToCities: those MakeUnitsAndMines placed
-// on the map, with no owner and no preset first city.
-const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
-    static std::map<std::pair<const HostMap*, int32_t>, std::vector<CityRecord>> made;
+// on the map.
+const std::vector<CityRecord>& HostCities(MapHolder& map, int32_t cities) {
+    static std::map<std::pair<const MapHolder*, int32_t>, std::vector<CityRecord>> made;
     std::vector<CityRecord>& out = made[{&map, cities}];
     if (out.empty()) {
         ResultLists lists;
         const std::vector<PlayerRecord> players = Players(cities);
         LibraryRandom().SeedAtFirstDraw(kSeed);
-        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), UnitsArgsFor(map, cities, kSpread), players.data(), SettlementListsOf(lists));
-        for (const UnitRecord& u : lists.units.records()) {
-            CityRecord c{};
-            c.hostId = 1000 + static_cast<int32_t>(out.size());
-            c.unitTypeId = u.unitTypeId;
-            c.x = u.x;
-            c.y = u.y;
-            c.owner = -1;
-            c.size = u.size;
-            c.entryId = u.entryId;
-            out.push_back(c);
-        }
+        MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules(BenchCityTypes(), BenchTerrain())),
+                                   map.grid(), UnitsArgsFor(map, cities, kSpread), players.data(),
+                                   SettlementListsOf(lists));
+        out = CitiesOf(lists.units.records());
     }
     return out;
 }
@@ -122,18 +146,10 @@ const std::vector<CityRecord>& HostCities(HostMap& map, int32_t cities) {
 void AssignOwnersToCities(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const int32_t cities = static_cast<int32_t>(state.range(1));
-    HostMap& map = CachedMap(DefaultMapArgs(side), kMapSeed);
+    MapHolder& map = CachedMap(DefaultMapArgs(side), kMapSeed);
     const std::vector<CityRecord>& pristine = HostCities(map, cities);
     std::vector<CityRecord> host;
-    AssignArgs args;
-    args.width = map.width();
-    args.height = map.height();
-    args.wrapX = 1;
-    args.wrapY = 0;
-    args.cityCount = static_cast<int32_t>(pristine.size());
-    args.clusterCities = state.range(2) != 0 ? 1 : 0;
-    args.flagFirstCities = 1;
-    args.playerCount = kPlayers;
+    const AssignArgs args = AssignArgsFor(map, pristine, state.range(2) != 0);
     const std::vector<PlayerRecord> players = Players(cities);
     MeasureOptions options;
     options.squares = map.squares();
@@ -154,11 +170,48 @@ BENCHMARK(AssignOwnersToCities)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// MakeUnitsAndMines and then AssignOwnersToCities on the cities it placed,
+// as one run: a host that has the generator place its cities and later hands
+// them out again.
+void UnitsThenOwners(benchmark::State& state) {
+    const int32_t side = static_cast<int32_t>(state.range(0));
+    const int32_t cities = static_cast<int32_t>(state.range(2));
+    MakeMapArgs mapArgs = DefaultMapArgs(side);
+    mapArgs.fragmentation = static_cast<int32_t>(state.range(1));
+    MapHolder& map = CachedMap(mapArgs, kMapSeed);
+    const UnitsArgs args = UnitsArgsFor(map, cities, kSpread);
+    const std::vector<PlayerRecord> players = Players(cities);
+    std::unique_ptr<ResultLists> lists;
+    std::vector<CityRecord> host;
+    MeasureOptions options;
+    options.squares = map.squares();
+    options.baselineBytes = 2 * map.squares();
+    const double seconds = RunMeasured(
+        state, kSeed, [&] { lists = std::make_unique<ResultLists>(); },
+        [&] {
+            MakeUnitsAndMinesOperation(
+                NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())),
+                map.grid(), args, players.data(), SettlementListsOf(*lists));
+            host = CitiesOf(lists->units.records());
+            AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules({}, BenchTerrain())),
+                                          map.grid(), AssignArgsFor(map, host, false), host.data(), players.data());
+        },
+        options);
+    state.counters["us_per_city"] = seconds * 1e6 / static_cast<double>(cities);
+}
+
+// Arguments: side, fragmentation of the map, cities.
+BENCHMARK(UnitsThenOwners)
+    ->ArgNames({"side", "fragmentation", "cities"})
+    ->ArgsProduct({{1024, 4096}, {100}, {1000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void DefineLandMasses(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     MakeMapArgs mapArgs = DefaultMapArgs(side);
     mapArgs.fragmentation = static_cast<int32_t>(state.range(1));
-    HostMap& map = CachedMap(mapArgs, kMapSeed);
+    MapHolder& map = CachedMap(mapArgs, kMapSeed);
     const MapView view{map.grid(), map.width(), map.height(), true, false};
     const std::vector<CitySite> sites;
     std::unique_ptr<LandMassTable> table;

@@ -36,6 +36,7 @@ tarnvale_layer(tarnvale_vocabulary SOURCES
   ${TARNVALE_LAYER_ROOT}/vocabulary/ProcessorForms.cpp
   ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSource.cpp
   ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSourceAvx2.cpp
+  ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSourceAvx2Refill.cpp
   ${TARNVALE_LAYER_ROOT}/vocabulary/RandomSourceSse2.cpp)
 
 # Header-only so far: an interface library that carries the layer's place.
@@ -74,6 +75,7 @@ tarnvale_layer(tarnvale_boundary LINKS tarnvale_terrain tarnvale_settlement SOUR
   ${TARNVALE_LAYER_ROOT}/boundary/WorldBuild.cpp)
 
 tarnvale_layer(tarnvale_nativehost LINKS tarnvale_vocabulary SOURCES
+  ${TARNVALE_LAYER_ROOT}/nativehost/DrawnWords.cpp
   ${TARNVALE_LAYER_ROOT}/nativehost/NativeDatabases.cpp)
 
 # Everything a native host of the core links: the boundary and all below it,

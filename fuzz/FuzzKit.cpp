@@ -52,12 +52,9 @@ void WriteMapSize(Writer& out, MapSize size) {
     out.I32(size.height);
 }
 
-HostGrid::HostGrid(MapSize size) : width_(size.width), height_(size.height) {
-    if (!Usable(width_, height_) || width_ > kMaxSide || height_ > kMaxSide) return;
-    // Junk in every square: the map maker must overwrite all of it.
-    cells_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0xBEEF);
-    columns_.resize(static_cast<size_t>(width_));
-    for (int32_t x = 0; x < width_; ++x) columns_[x] = cells_.data() + static_cast<size_t>(x) * height_;
+HostGrid::HostGrid(MapSize size) : size_(size) {
+    if (!Usable(size.width, size.height) || size.width > kMaxSide || size.height > kMaxSide) return;
+    map_ = MapHolder(size.width, size.height, 0xBEEF);  // junk in every square: the map maker must overwrite all of it
 }
 
 bool IsGeneratorCode(TerrainCode c) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "nativehost/MapHolder.h"
 #include "nativehost/NativeDatabases.h"
 #include "vocabulary/ProgressReport.h"
 #include "vocabulary/RandomSource.h"
@@ -97,25 +98,22 @@ struct MapSize {
 MapSize ReadMapSize(Bytes& in);
 void WriteMapSize(Writer& out, MapSize size);
 
-// The host's map, column by column; no memory at all for a size the
-// operations must refuse (grid() is null, so any access would crash).
+// The host's map at the size the input asked for: a MapHolder of that size,
+// or no memory at all for a size the operations must refuse (grid() is null,
+// so any access would crash); width() and height() answer the size as asked.
 class HostGrid {
 public:
     explicit HostGrid(MapSize size);
-    HostGrid(HostGrid&&) = default;  // the columns keep pointing into the moved squares
-    HostGrid(const HostGrid&) = delete;
-    HostGrid& operator=(const HostGrid&) = delete;
-    TerrainGrid grid() { return columns_.empty() ? nullptr : columns_.data(); }
-    bool usable() const { return !columns_.empty(); }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
-    TerrainCode& At(int32_t x, int32_t y) { return cells_[static_cast<size_t>(x) * height_ + y]; }
-    const std::vector<TerrainCode>& cells() const { return cells_; }
+    TerrainGrid grid() { return map_.grid(); }
+    bool usable() const { return !map_.empty(); }
+    int32_t width() const { return size_.width; }
+    int32_t height() const { return size_.height; }
+    TerrainCode& At(int32_t x, int32_t y) { return map_.At(x, y); }
+    const std::vector<TerrainCode>& cells() const { return map_.cells(); }
 
 private:
-    int32_t width_, height_;
-    std::vector<TerrainCode> cells_;
-    std::vector<TerrainCode*> columns_;
+    MapSize size_;
+    MapHolder map_;
 };
 
 // The arguments of MakeMap after the map: its size, then the sixteen flags

@@ -16,4 +16,17 @@ inline int LowestBit(BitWord bits) {
     return __builtin_ctz(static_cast<uint32_t>(bits));
 }
 
+// The number of set bits, by sums of ever wider fields of the word (the
+// product's flags leave out the population-count instruction).
+inline uint32_t CountBits(BitWord bits) {
+    constexpr BitWord k1 = ~BitWord{0} / 3;    // 0x55...
+    constexpr BitWord k2 = ~BitWord{0} / 5;    // 0x33...
+    constexpr BitWord k4 = ~BitWord{0} / 17;   // 0x0F...
+    constexpr BitWord k8 = ~BitWord{0} / 255;  // 0x01...
+    bits = bits - ((bits >> 1) & k1);
+    bits = (bits & k2) + ((bits >> 2) & k2);
+    bits = (bits + (bits >> 4)) & k4;
+    return static_cast<uint32_t>((bits * k8) >> (kBitWordBits - 8));
+}
+
 }  // namespace tarnvale

@@ -107,15 +107,16 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
 // starts[i] .. ends[i]. Returns their number; each array must hold
 // MaxRuns(width) entries.
 inline size_t MaxRuns(int32_t width) { return static_cast<size_t>(width) / 2 + 1; }
-size_t RowRuns(const BitWord* row, size_t words, int32_t* starts, int32_t* ends) {
+size_t RowRuns(const BitWord* row, size_t words, int32_t* starts, int32_t* ends, uint32_t* before = nullptr) {
     size_t n = 0, m = 0;
-    BitWord before = 0;  // the last bit of the word before, at bit 0
+    BitWord carry = 0;  // the last bit of the word before, at bit 0
     for (size_t i = 0; i < words; ++i) {
+        if (before != nullptr) before[i] = static_cast<uint32_t>(n);
         const BitWord v = row[i];
         const BitWord after = i + 1 < words ? row[i + 1] << (kBitWordBits - 1) : 0;
-        BitWord first = v & ~((v << 1) | before);
+        BitWord first = v & ~((v << 1) | carry);
         BitWord last = v & ~((v >> 1) | after);
-        before = v >> (kBitWordBits - 1);
+        carry = v >> (kBitWordBits - 1);
         const int32_t base = static_cast<int32_t>(i * kBitWordBits);
         for (; first != 0; first &= first - 1) starts[n++] = base + LowestBit(first);
         for (; last != 0; last &= last - 1) ends[m++] = base + LowestBit(last);
@@ -123,14 +124,56 @@ size_t RowRuns(const BitWord* row, size_t words, int32_t* starts, int32_t* ends)
     return n;
 }
 
-// The runs of one row, held while the next row is joined to them.
+// The runs of one row, held while the next row is joined to them, with what
+// finds the run at a column: the row's bits and, per word, the runs that
+// start before it.
 struct RowOfRuns {
-    explicit RowOfRuns(int32_t width) : starts(MaxRuns(width)), ends(MaxRuns(width)) {}
+    RowOfRuns(int32_t width, size_t words) : starts(MaxRuns(width)), ends(MaxRuns(width)), before(words) {}
     void Read(const RowBits& land, int32_t y, uint32_t firstRun) {
-        count = RowRuns(land.Row(y), land.rowWords(), starts.data(), ends.data());
+        bits = land.Row(y);
+        count = RowRuns(bits, before.size(), starts.data(), ends.data(), before.data());
         first = firstRun;
     }
+    // The starts of runs among the bits of word w.
+    BitWord StartsIn(size_t w) const {
+        const BitWord carry = w > 0 ? bits[w - 1] >> (kBitWordBits - 1) : 0;
+        return bits[w] & ~((bits[w] << 1) | carry);
+    }
+    // The run number of the run holding land square p.
+    uint32_t RunAt(int32_t p) const {
+        const size_t w = static_cast<size_t>(p) / kBitWordBits;
+        const BitWord upTo = StartsIn(w) & ((BitWord{2} << (p % kBitWordBits)) - 1);
+        return first + before[w] + CountBits(upTo) - 1;
+    }
+    // The first set bit in columns lo..hi, or -1.
+    int32_t FirstIn(int32_t lo, int32_t hi) const {
+        size_t w = static_cast<size_t>(lo) / kBitWordBits;
+        const size_t last = static_cast<size_t>(hi) / kBitWordBits;
+        BitWord m = bits[w] & (~BitWord{0} << (lo % kBitWordBits));
+        while (m == 0) {
+            if (w == last) return -1;
+            m = bits[++w];
+        }
+        const int32_t p = static_cast<int32_t>(w * kBitWordBits) + LowestBit(m);
+        return p <= hi ? p : -1;
+    }
+    // The runs that start in columns lo..hi.
+    uint32_t StartsBetween(int32_t lo, int32_t hi) const {
+        if (lo > hi) return 0;
+        const size_t from = static_cast<size_t>(lo) / kBitWordBits, to = static_cast<size_t>(hi) / kBitWordBits;
+        uint32_t n = 0;
+        for (size_t w = from; w <= to; ++w) {
+            BitWord m = StartsIn(w);
+            if (w == from) m &= ~BitWord{0} << (lo % kBitWordBits);
+            if (w == to) m &= (BitWord{2} << (hi % kBitWordBits)) - 1;
+            n += CountBits(m);
+        }
+        return n;
+    }
+
+    const BitWord* bits = nullptr;
     std::vector<int32_t> starts, ends;
+    std::vector<uint32_t> before;
     size_t count = 0;
     uint32_t first = 0;  // the run number of run 0
 };
@@ -142,7 +185,8 @@ public:
     explicit RunSets(size_t runs) : parent_(runs) {}
 
     // Run `run`, which points to itself, joins the set of the lower run `to`
-    // (through `to`'s parent, which keeps the paths to the roots short).
+    // (through `to`'s parent, which keeps the paths to the roots short); with
+    // `to` equal to `run` it stays as it is.
     void Link(uint32_t run, uint32_t to) { parent_[run] = parent_[to]; }
     void Start(uint32_t run) { parent_[run] = run; }
     void Join(uint32_t a, uint32_t b) {
@@ -171,48 +215,55 @@ private:
 // Joins the runs of a row with those of the row above it that touch them:
 // lower run [a, b] touches every upper run reaching into columns a - 1 ..
 // b + 1, and across a wrapping edge column 0 touches column width - 1. The
-// two rows are swept together like two sorted lists, one run at a time. A
-// lower run that points to itself joins its first upper run by a link
-// (unless `fresh` is false); only a second upper run needs the roots.
+// first upper square in that window names the first upper run it touches;
+// the runs starting after it in the window follow it in number. A lower run
+// that points to itself joins its first upper run by a link (unless `fresh`
+// is false); only further upper runs need the roots.
 void JoinRows(RunSets& sets, const RowOfRuns& lower, const RowOfRuns& upper, int32_t width, bool wrapX, bool fresh) {
     if (lower.count == 0 || upper.count == 0) return;
-    const int32_t* ls = lower.starts.data();
-    const int32_t* le = lower.ends.data();
-    const int32_t* us = upper.starts.data();
-    const int32_t* ue = upper.ends.data();
-    size_t i = 0, j = 0;
-    bool linked = !fresh;  // lower run i has joined a set already
-    while (i < lower.count && j < upper.count) {
-        const int32_t b = le[i] + 1;
-        if (us[j] <= b && ue[j] >= ls[i] - 1) {
+    const int32_t last = width - 1;
+    for (size_t i = 0; i < lower.count; ++i) {
+        const int32_t lo = std::max(lower.starts[i] - 1, 0);
+        const int32_t hi = std::min(lower.ends[i] + 1, last);
+        const size_t w = static_cast<size_t>(lo) / kBitWordBits;
+        if (fresh && w == static_cast<size_t>(hi) / kBitWordBits) {
+            // The reach within one word, as most are: without a branch on
+            // what the row above holds there.
+            const BitWord reach = (~BitWord{0} << (lo % kBitWordBits)) & ((BitWord{2} << (hi % kBitWordBits)) - 1);
+            const BitWord land = upper.bits[w] & reach;
+            const BitWord starts = upper.StartsIn(w);
+            const BitWord upToFirst = land ^ (land - 1);  // every bit when there is no land
             const uint32_t run = lower.first + static_cast<uint32_t>(i);
-            const uint32_t to = upper.first + static_cast<uint32_t>(j);
-            if (linked) {
-                sets.Join(run, to);
-            } else {
-                sets.Link(run, to);
-                linked = true;
-            }
+            const uint32_t to = upper.first + upper.before[w] + CountBits(starts & upToFirst) - 1;
+            sets.Link(run, land != 0 ? to : run);
+            BitWord more = starts & reach & ~upToFirst;
+            for (uint32_t k = 1; more != 0; more &= more - 1, ++k) sets.Join(run, to + k);
+            continue;
         }
-        // The run that ends first has met all its partners (on a tie the
-        // lower one: the next lower run may still touch this upper run).
-        const bool lowerEnds = b <= ue[j];
-        i += lowerEnds ? 1 : 0;
-        j += lowerEnds ? 0 : 1;
-        linked = lowerEnds ? !fresh : linked;
+        const int32_t p = upper.FirstIn(lo, hi);
+        if (p < 0) continue;
+        const uint32_t run = lower.first + static_cast<uint32_t>(i);
+        const uint32_t to = upper.RunAt(p);
+        if (fresh) {
+            sets.Link(run, to);
+        } else {
+            sets.Join(run, to);
+        }
+        for (uint32_t k = 1, more = upper.StartsBetween(p + 1, hi); k <= more; ++k) sets.Join(run, to + k);
     }
     if (wrapX) {
         const uint32_t lowerLast = lower.first + static_cast<uint32_t>(lower.count - 1);
         const uint32_t upperLast = upper.first + static_cast<uint32_t>(upper.count - 1);
-        if (ls[0] == 0 && ue[upper.count - 1] == width - 1) sets.Join(lower.first, upperLast);
-        if (le[lower.count - 1] == width - 1 && us[0] == 0) sets.Join(lowerLast, upper.first);
+        if (lower.starts[0] == 0 && upper.ends[upper.count - 1] == last) sets.Join(lower.first, upperLast);
+        if (lower.ends[lower.count - 1] == last && upper.starts[0] == 0) sets.Join(lowerLast, upper.first);
     }
 }
 
 // The runs of every row joined into the connected groups of land.
 RunSets JoinRuns(const RowBits& land, const MapView& map, size_t runCount) {
     RunSets sets(runCount);
-    RowOfRuns above(map.width), here(map.width), firstRow(map.wrapY ? map.width : 1);
+    const size_t words = land.rowWords();
+    RowOfRuns above(map.width, words), here(map.width, words), firstRow(map.wrapY ? map.width : 1, words);
     uint32_t next = 0;
     for (int32_t y = 0; y < map.height; ++y) {
         here.Read(land, y, next);
@@ -237,7 +288,7 @@ size_t CountRuns(const RowBits& land, int32_t height) {
         const BitWord* row = land.Row(y);
         BitWord before = 0;
         for (size_t i = 0; i < land.rowWords(); ++i) {
-            for (BitWord first = row[i] & ~((row[i] << 1) | before); first != 0; first &= first - 1) ++runs;
+            runs += CountBits(row[i] & ~((row[i] << 1) | before));
             before = row[i] >> (kBitWordBits - 1);
         }
     }

@@ -47,6 +47,7 @@ PACKAGES=(
   chromium                    # and its tests in a headless browser
   chromium-driver
   python3-selenium
+  python3-jsonschema          # the world tool's test of its files against their JSON Schemas
 )
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

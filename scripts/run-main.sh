@@ -3,21 +3,24 @@
 # needs and is missing (nothing that is already there), builds the native
 # preset's `tarnvale` target, and makes a world with the default settings:
 # a picture (world.png), the world file (world.json), and the text preview
-# and report on standard output.
+# and report on standard output. The two files go to out/ at the top of the
+# checkout, which git ignores.
 #
 #   bash scripts/run-main.sh                 from the repository root
 #   bash scripts/run-main.sh --seed 7        any further options go to `tarnvale generate`
 #
 # Environment: TARNVALE_JOBS (parallel build jobs, default 2), TARNVALE_OUT
-# (folder for world.png and world.json, default the current folder),
+# (folder for world.png and world.json, default out/ in the checkout),
 # TARNVALE_BUILD_DIR (build folder, default the native preset's build/native).
 set -euo pipefail
 
-# Debian packages the native preset needs: the compiler and CMake, the
-# tool's libraries, and GoogleTest and Google Benchmark because the preset
-# also configures the tests and the benchmarks.
+# Debian packages the native preset needs: the compiler, CMake and the build
+# program its generator runs (make, which --no-install-recommends leaves out),
+# the tool's libraries, and GoogleTest and Google Benchmark because the
+# preset also configures the tests and the benchmarks.
 PACKAGES=(
   cmake
+  make
   g++
   libcli11-dev
   nlohmann-json3-dev
@@ -29,7 +32,7 @@ PACKAGES=(
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${TARNVALE_JOBS:-2}"
-OUT="${TARNVALE_OUT:-.}"
+OUT="${TARNVALE_OUT:-$ROOT/out}"
 BUILD="${TARNVALE_BUILD_DIR:-$ROOT/build/native}"
 
 installed() {

@@ -9,7 +9,7 @@ ProcessorForms ChooseForms() {
     const ProcessorFeatures& p = Processor();
     ProcessorForms forms;
 #if defined(TARNVALE_X86_FORMS)
-    forms.refill = RefillSse2;  // every x86 target is built for SSE2
+    forms.refill = p.avx2 ? RefillAvx2 : RefillSse2;  // every x86 target is built for SSE2
 #endif
     forms.wideTests = p.avx2;
     forms.plainRules = false;

@@ -133,7 +133,6 @@ void RandomSource::Seed(uint32_t s) {
     }
     // The words of the old sequence still buffered are dropped; the next draw
     // regenerates the state from the seed.
-    drawnBefore_ += pos_;
     pos_ = 0;
     end_ = 0;
     seeded_ = true;  // an explicit seed counts as the load's seeding
@@ -148,7 +147,6 @@ void RandomSource::Refill() {
     // the new blocks, which always start on a 16-byte boundary.
     const int keep = end_ > pos_ ? end_ - pos_ : 0;
     for (int i = 0; i < keep; ++i) words_[kLookahead - keep + i] = words_[pos_ + i];
-    drawnBefore_ += pos_ - (kLookahead - keep);
     pos_ = kLookahead - keep;
     refill_(state_ + kStateOffset, words_ + kLookahead, kBlocks);
     end_ = kLookahead + kBlocks * kN;
@@ -158,7 +156,6 @@ void RandomSource::Refill() {
 void RandomSource::Reset() {
     pos_ = 0;
     end_ = 0;
-    drawnBefore_ = 0;
     seeded_ = false;
     fixedSeed_ = false;
     firstSeed_ = 0;

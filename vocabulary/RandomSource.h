@@ -114,9 +114,9 @@ void PercentBelowMarks(const uint32_t* words, int count, int32_t below, bool wid
 
 // A form of the state's regeneration: regenerates mt[0 .. 623] in place
 // `blocks` times, tempering block b into out[624 b .. 624 b + 623] (out on a
-// 16-byte boundary). mt lies 3 words past a 16-byte boundary and has four
-// spare words behind it, mt[624 .. 627], which a form may use for a copy of
-// the new mt[0 .. 3]. Every form makes the same words.
+// 16-byte boundary). mt lies 3 words past a 16-byte boundary and has eight
+// spare words behind it, mt[624 .. 631], which a form may use for a copy of
+// the new mt[0 .. 7]. Every form makes the same words.
 using RefillForm = void (*)(uint32_t* mt, uint32_t* out, int blocks);
 
 // The plain regeneration, one word at a time: the form for any processor.
@@ -176,10 +176,6 @@ public:
     // where they are, unchanged, for as long as this count does not change.
     uint32_t refills() const { return refills_; }
 
-    // Number of words drawn since load (or the last Reset); for benchmarks and
-    // the world tool's report.
-    uint64_t wordsDrawn() const { return static_cast<uint64_t>(drawnBefore_ + pos_); }
-
 private:
     friend class WordStream;
 
@@ -195,22 +191,21 @@ private:
     void Refill();
 
     // The state mt[0 .. 623], then mt[624]: a copy of the new mt[0], written
-    // during each twist as soon as it is made (four at a time with SSE2, so
-    // mt[624 .. 627] copy mt[0 .. 3]).
-    alignas(16) uint32_t state_[kStateOffset + kStateWords + 4] = {};
+    // during each twist as soon as it is made (four or eight at a time by the
+    // SSE2 and AVX2 forms, so mt[624 .. 631] copy mt[0 .. 7]).
+    alignas(16) uint32_t state_[kStateOffset + kStateWords + 8] = {};
     alignas(16) uint32_t words_[kBufferWords] = {};  // tempered words, drawn from pos_
     RefillForm refill_ = RefillPlain;  // the regeneration in use
     uint32_t refills_ = 0;        // refills made
     int32_t pos_ = 0;             // next word to draw in words_
     int32_t end_ = 0;             // words_[pos_ .. end_ - 1] are ready
-    int64_t drawnBefore_ = 0;     // wordsDrawn() - pos_ (below 0 early on: the blocks start at words_[kLookahead])
     bool seeded_ = false;
     bool fixedSeed_ = false;
     uint32_t firstSeed_ = 0;
 };
 
 // Draws from a RandomSource through a local read position. While a stream is
-// alive nothing else may draw from its source (or read wordsDrawn()); its
+// alive nothing else may draw from its source; its
 // destructor hands the position back. Keep a stream's scope free of progress
 // reports: a host's callback may start an operation of its own, which draws
 // from the same source.

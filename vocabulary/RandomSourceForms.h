@@ -1,6 +1,6 @@
 // The faster forms of the random source's bulk work, each compiled in a file
 // of its own with the instructions it needs (RandomSourceSse2.cpp,
-// RandomSourceAvx2.cpp). RandomSource.cpp holds the plain forms and calls
+// RandomSourceAvx2.cpp, RandomSourceAvx2Refill.cpp). RandomSource.cpp holds the plain forms and calls
 // these only where the operation chose them. Nothing here is inline, so no
 // code made for newer instructions can stand in for the plain code.
 #pragma once
@@ -16,6 +16,8 @@ namespace tarnvale {
 #if defined(TARNVALE_X86_FORMS)
 // The regeneration four words at a time (SSE2); a RefillForm.
 void RefillSse2(uint32_t* mt, uint32_t* out, int blocks);
+// The regeneration eight words at a time (AVX2); a RefillForm.
+void RefillAvx2(uint32_t* mt, uint32_t* out, int blocks);
 // Marks of words[0 .. n - 1] (n: count rounded down to a multiple of 8), four
 // words at a time (SSE2), as PercentBelowMarks makes them; returns n.
 int PercentMarksSse2(const uint32_t* words, int count, int32_t below, uint8_t* marks);

@@ -98,6 +98,22 @@ void HoldPicture(const Image& image, bool whole, int scale) {
     h.pictureHeight = height;
 }
 
+// What the library drew or used for each map setting, under the settings'
+// names; water-percent gives the land share it resolved to.
+nlohmann::json ResolvedJson(const ResolvedSettings& r) {
+    nlohmann::json out = nlohmann::json::object();
+    const auto put = [&](const char* name, const std::optional<int32_t>& v) {
+        if (v) out[name] = *v;
+    };
+    put("water-percent", r.landPercent);
+    put("fragmentation", r.fragmentation);
+    put("elevation", r.elevation);
+    put("temperature", r.temperature);
+    put("wetness", r.wetness);
+    put("resource-level", r.resourceLevel);
+    return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -106,14 +122,14 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* workshop_settings() { return Answer(kAnswer, SettingTableJson().dump()); }
 
 // Makes the world of `settingsJson` (see Settings.h). The answer is
-// {"seed", "width", "height", "scale", "fairness"} (scale: the tool's pixels
-// per square for this map) or {"error"}; on an error the world held before
-// stays.
+// {"seed", "width", "height", "scale", "fairness", "resolved"} (scale: the
+// tool's pixels per square for this map; resolved: see ResolvedJson) or
+// {"error"}; on an error the world held before stays.
 EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_t fallbackSeed) {
     try {
         PageRequest page = ReadSettings(nlohmann::json::parse(settingsJson));
         page.request.seed = page.seed.value_or(fallbackSeed);
-        RunObserver observer(nullptr, false);
+        RunObserver observer(nullptr, nullptr);
         World world = Generate(page.request, WorkshopRules(), observer);
         ReportFigures figures = ComputeReport(world, WorkshopRules(), page.radius);
         Held& h = held();
@@ -125,7 +141,8 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_
                                               {"width", h.world->width},
                                               {"height", h.world->height},
                                               {"scale", DefaultScale(h.world->width, h.world->height)},
-                                              {"fairness", TenthsValue(h.figures->fairnessTenths)}}
+                                              {"fairness", TenthsValue(h.figures->fairnessTenths)},
+                                              {"resolved", ResolvedJson(h.world->resolved)}}
                                    .dump());
     } catch (const std::exception& e) {
         return ErrorAnswer(kAnswer, e.what());
@@ -158,7 +175,7 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_scores(const char* settingsJson, uint3
         nlohmann::json scores = nlohmann::json::array();
         for (int32_t i = 0; i < count; ++i) {
             page.request.seed = first + static_cast<uint32_t>(i);
-            RunObserver observer(nullptr, false);
+            RunObserver observer(nullptr, nullptr);
             const World world = Generate(page.request, WorkshopRules(), observer);
             scores.push_back(ComputeReport(world, WorkshopRules(), page.radius).fairnessTenths);
         }

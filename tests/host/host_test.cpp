@@ -34,7 +34,7 @@
 namespace hostkit {
 namespace {
 
-using tarnvale::testing::HostMap;
+using tarnvale::MapHolder;
 
 // The public records are the ones the vector runner's core records describe.
 static_assert(sizeof(::UnitRecord) == sizeof(tarnvale::UnitRecord) &&
@@ -69,7 +69,7 @@ std::unique_ptr<Library> FreshLibrary(uint32_t clockSeconds) {
 }
 
 // MakeMap on `map` with plain settings; wraps as given, resources made.
-void MakeStandardMap(const Library& lib, HostMap& map, uint32_t wrapY, uint32_t wrapX,
+void MakeStandardMap(const Library& lib, MapHolder& map, uint32_t wrapY, uint32_t wrapX,
                      const ProgressReporter* progress) {
     lib.x().MakeMap(map.grid(), map.width(), map.height(), wrapY, wrapX, 0, 45, 0, 50, 0, 40, 0, 50, 0, 30, 0, 60,
                     0, 1, progress);
@@ -236,7 +236,7 @@ TEST(SetDatabases, AnswersZeroOnlyWhenEveryRequiredCodeIsKnown) {
 
 TEST(SetDatabases, ReplacesBothReferencesEvenWhenAnswering25) {
     std::unique_ptr<Library> lib = FreshLibrary(2);
-    HostMap map(40, 30);
+    MapHolder map(40, 30);
     MakeStandardMap(*lib, map, 0, 0, nullptr);
     HostDatabases first({{0x1111, 1, {}}}, StandardTerrain());
     std::vector<TerrainTypeDef> noS = StandardTerrain();
@@ -273,7 +273,7 @@ TEST(Lists, EmptyBeforeAnyMakeCallAndFetchesWriteNothing) {
 
 TEST(Lists, TwoMapsAccumulateTheirResourcesFirstMapFirst) {
     std::unique_ptr<Library> lib = FreshLibrary(4);
-    HostMap first(50, 40), second(30, 30);
+    MapHolder first(50, 40), second(30, 30);
     MakeStandardMap(*lib, first, 0, 1, nullptr);
     const std::vector<ResourceRecord> afterFirst = lib->Resources();
     ASSERT_FALSE(afterFirst.empty());
@@ -295,7 +295,7 @@ TEST(Lists, TwoMapsAccumulateTheirResourcesFirstMapFirst) {
 
 TEST(Progress, MakeMapReportsItsTitleOnceThenEveryStepInOrder) {
     std::unique_ptr<Library> lib = FreshLibrary(5);
-    HostMap map(48, 32);
+    MapHolder map(48, 32);
     ProgressLog::Events().clear();
     MakeStandardMap(*lib, map, 0, 0, ProgressLog::Table());
     const std::vector<std::string>& e = ProgressLog::Events();
@@ -321,7 +321,7 @@ TEST(Progress, ANullReporterChangesNothing) {
     };
     auto run = [](const ProgressReporter* progress) {
         std::unique_ptr<Library> lib = FreshLibrary(6);
-        HostMap map(40, 32);
+        MapHolder map(40, 32);
         MakeStandardMap(*lib, map, 1, 0, progress);
         HostDatabases db(StandardUnits(), StandardTerrain());
         EXPECT_EQ(lib->x().SetDatabases(db.unitDatabase(), db.terrainDatabase()), 0);
@@ -371,7 +371,7 @@ TEST(Seeding, TheFirstDrawSeedsFromTheClockOncePerLoad) {
         std::unique_ptr<Library> lib = FreshLibrary(first);
         std::vector<std::vector<uint16_t>> cells(2);
         for (std::vector<uint16_t>& c : cells) {
-            HostMap m(32, 24);
+            MapHolder m(32, 24);
             MakeStandardMap(*lib, m, 0, 0, nullptr);
             SetClock(later);
             for (int32_t x = 0; x < 32; ++x)
@@ -390,7 +390,7 @@ TEST(Seeding, TheFirstDrawSeedsFromTheClockOncePerLoad) {
 TEST(Settlement, MakeUnitsAndMinesDeliversWellFormedRecordsAndTouchesNoHostData) {
     constexpr int32_t kWidth = 60, kHeight = 40;
     std::unique_ptr<Library> lib = FreshLibrary(8);
-    HostMap map(kWidth, kHeight);
+    MapHolder map(kWidth, kHeight);
     MakeStandardMap(*lib, map, 0, 0, nullptr);
     const std::vector<uint16_t> gridBefore = [&] {
         std::vector<uint16_t> c;
@@ -477,7 +477,7 @@ TEST(Settlement, MakeUnitsAndMinesDeliversWellFormedRecordsAndTouchesNoHostData)
 TEST(Settlement, RunningOutOfMemoryEndsTheOperationWithoutHarmToTheHost) {
     constexpr int32_t kWidth = 30, kHeight = 20;
     std::unique_ptr<Library> lib = FreshLibrary(11);
-    HostMap map(kWidth, kHeight);
+    MapHolder map(kWidth, kHeight);
     MakeStandardMap(*lib, map, 0, 0, nullptr);
     HostDatabases db(StandardUnits(), StandardTerrain());
     ASSERT_EQ(lib->x().SetDatabases(db.unitDatabase(), db.terrainDatabase()), 0);
@@ -522,7 +522,7 @@ TEST(Settlement, NothingIsMadeWithoutCityTypesOrCities) {
     };
     for (const Case& c : cases) {
         std::unique_ptr<Library> lib = FreshLibrary(9);
-        HostMap map(30, 30);
+        MapHolder map(30, 30);
         MakeStandardMap(*lib, map, 0, 0, nullptr);
         HostDatabases db(c.units, StandardTerrain());
         ASSERT_EQ(lib->x().SetDatabases(db.unitDatabase(), db.terrainDatabase()), 0);
@@ -540,7 +540,7 @@ TEST(Settlement, NothingIsMadeWithoutCityTypesOrCities) {
 TEST(Settlement, AssignOwnersToCitiesWritesOnlyOwnerFirstCitySizeAndEntry) {
     constexpr int32_t kWidth = 50, kHeight = 36;
     std::unique_ptr<Library> lib = FreshLibrary(10);
-    HostMap map(kWidth, kHeight);
+    MapHolder map(kWidth, kHeight);
     MakeStandardMap(*lib, map, 1, 1, nullptr);
     HostDatabases db(StandardUnits(), StandardTerrain());
     ASSERT_EQ(lib->x().SetDatabases(db.unitDatabase(), db.terrainDatabase()), 0);

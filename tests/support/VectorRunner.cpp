@@ -53,7 +53,7 @@ void CompareProgress(const std::string& where, const std::vector<ProgressEvent>&
 
 std::string RowString(const std::string& row) { return row; }
 
-void CompareGrid(const std::string& where, const HostMap& map, const json& expected, std::vector<std::string>& diffs) {
+void CompareGrid(const std::string& where, const MapHolder& map, const json& expected, std::vector<std::string>& diffs) {
     const std::vector<std::string> rows = map.Rows();
     if (expected.size() != rows.size()) {
         diffs.push_back(where + ": grid has " + std::to_string(rows.size()) + " rows, expected " +
@@ -101,25 +101,6 @@ void CompareList(const std::string& what, const json& got, const json& want, std
 
 const ProgressReporter* RecordingReporter() { return &kRecorder; }
 std::vector<ProgressEvent>& RecordedProgress() { return gLog; }
-
-HostMap::HostMap(int32_t width, int32_t height, uint16_t fill)
-    : width_(width), height_(height), cells_(static_cast<size_t>(width) * height, fill), columns_(width) {
-    for (int32_t x = 0; x < width; ++x) columns_[x] = cells_.data() + static_cast<size_t>(x) * height;
-}
-
-std::vector<std::string> HostMap::Rows() const {
-    std::vector<std::string> rows;
-    for (int32_t y = 0; y < height_; ++y) {
-        std::string row;
-        for (int32_t x = 0; x < width_; ++x) {
-            const uint16_t c = At(x, y);
-            if (c < 0x80) row.push_back(static_cast<char>(c));
-            else row += "?";
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 json LoadVector(const std::string& directory, const std::string& name) {
     std::ifstream in(directory + "/" + name);
@@ -183,7 +164,7 @@ std::vector<std::string> RunVector(VectorBackend& backend, const json& vector) {
 
     const json& calls = vector.at("calls");
     const json& expect = vector.at("expect");
-    HostMap map(1, 1);
+    MapHolder map(1, 1);
     for (size_t i = 0; i < calls.size(); ++i) {
         const json& call = calls[i];
         const json& want = expect.at(i);
@@ -201,7 +182,7 @@ std::vector<std::string> RunVector(VectorBackend& backend, const json& vector) {
         }
         const json& args = call.at("args");
         if (op == "MakeMap") {
-            map = HostMap(Arg(args, "width"), Arg(args, "height"), 0x3F3F);
+            map = MapHolder(Arg(args, "width"), Arg(args, "height"), 0x3F3F);
             backend.MakeMap(map.grid(), args, progress);
         } else if (op == "MakeUnitsAndMines") {
             std::vector<PlayerRecord> players = Players(call);

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "nativehost/MapHolder.h"
 #include "vocabulary/ProgressReport.h"
 #include "vocabulary/PlayerRecord.h"
 #include "vocabulary/CityRecords.h"
@@ -30,23 +31,6 @@ struct ProgressEvent {
 // A progress table whose callbacks append to one global log.
 const ProgressReporter* RecordingReporter();
 std::vector<ProgressEvent>& RecordedProgress();
-
-// A host map of width x height, column by column, as the host holds it.
-class HostMap {
-public:
-    HostMap(int32_t width, int32_t height, uint16_t fill = 0);
-    uint16_t** grid() { return columns_.data(); }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
-    uint16_t At(int32_t x, int32_t y) const { return cells_[static_cast<size_t>(x) * height_ + y]; }
-    // Rows y = 0 .. height - 1, character x of row y is square (x, y).
-    std::vector<std::string> Rows() const;
-
-private:
-    int32_t width_, height_;
-    std::vector<uint16_t> cells_;
-    std::vector<uint16_t*> columns_;
-};
 
 // What a backend must do: the library's sixteen operations, in host terms.
 class VectorBackend {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/world/Palette.h"
+#include "tools/world/PictureFont.h"
 #include "tools/world/WorldPicture.h"
 #include "tools/world/GameRules.h"
 #include "nativehost/NativeDatabases.h"
@@ -492,6 +493,10 @@ TEST_F(ToolTest, BadInputGivesOneMessageExitTwoAndNoFiles) {
         {"setting neither number nor random", "generate --temperature hot", "--temperature: expected a number 0..100 or 'random'"},
         {"unknown option", "generate --bogus 3", "--bogus"},
         {"no command", "", "give a command"},
+        {"unknown command", "foo", "unknown command 'foo'"},
+        {"option twice", "generate --seed 5 --seed 6", "--seed: given more than once"},
+        {"region range for this map", "generate --koth-square-count -2", "-2 is out of range -1..2499 for a map of 80 x 50"},
+        {"empty list item", "generate --quotas 3,,2", "--quotas: item 2 of 3,,2 is empty"},
         {"quotas against players", "generate --players 3 --quotas 1,2", "--quotas: gives 2 quotas, but --players is 3"},
         {"excluded player missing", "generate --players 3 --exclude 5", "--exclude: player 5 does not exist"},
         {"region too large", "generate --width 10 --height 8 --make-koth-region --koth-square-count 64",
@@ -587,10 +592,140 @@ TEST_F(ToolTest, EveryOutputNameIsWrittenOrRefusedCleanly) {
     EXPECT_NE(ReadFile(dir_ / "err.txt").find("standard output: No space left on device"), std::string::npos);
 }
 
+std::vector<json> JsonLines(const std::string& text) {
+    std::vector<json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+}
+
+// The search makes every seed's world as generate does, in seed order and
+// with the same output for any number of workers, and lists the fairest.
+TEST_F(ToolTest, SearchGivesGeneratesFiguresForEveryNumberOfJobs) {
+    const std::string options = "--width 40 --height 30 --players 3 --water-percent 50";
+    const ToolRun one = Tool("search --seeds 5..16 " + options + " --jobs 1 --top 3 --json one.json");
+    const ToolRun three = Tool("search --seeds 5..16 " + options + " --jobs 3 --top 3 --json three.json");
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(one.out, three.out);
+    EXPECT_EQ(ReadFile(dir_ / "one.json"), ReadFile(dir_ / "three.json"));
+
+    const std::vector<json> lines = JsonLines(ReadFile(dir_ / "one.json"));
+    ASSERT_EQ(lines.size(), 12u);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["seed"], 5 + i);
+    const ToolRun generate = Tool("generate --seed 9 " + options + " --report json");
+    ASSERT_EQ(generate.status, 0) << generate.err;
+    EXPECT_EQ(json::parse(generate.out), lines[4]);
+
+    // The fairest first, ties to the lower seed.
+    std::vector<std::pair<double, int>> ranked;
+    for (const json& l : lines) ranked.emplace_back(-l["fairness"].get<double>(), l["seed"].get<int>());
+    std::sort(ranked.begin(), ranked.end());
+    std::istringstream table(one.out);
+    std::string line;
+    std::getline(table, line);
+    std::getline(table, line);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(std::getline(table, line));
+        EXPECT_EQ(std::stoi(line), ranked[static_cast<size_t>(k)].second) << line;
+    }
+
+    // Stopped with Ctrl-C, it leaves no file behind.
+    const int raw = std::system(("cd '" + dir_.string() + "' && ('" TARNVALE_TOOL "' search --seeds 1..4000000 " +
+                                 "--jobs 2 --json big.json -q 2> /dev/null & pid=$!; sleep 1; kill -INT $pid; wait $pid)")
+                                    .c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 130);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"one.json", "three.json"}));
+}
+
+// One sheet of a sweep over two settings: a frame per pair of values, each
+// with the report generate gives for those values.
+TEST_F(ToolTest, SweepVariesSettingsAsGenerateWould) {
+    const ToolRun r = Tool("sweep --seed 3 --width 30 --height 20 --columns water-percent=40,60 "
+                           "--rows cluster-cities=false,true --png sheet.png --report json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> frames = JsonLines(r.out);
+    ASSERT_EQ(frames.size(), 4u);
+    const char* expected[][2] = {{"40", "false"}, {"60", "false"}, {"40", "true"}, {"60", "true"}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i]["values"]["water-percent"], expected[i][0]);
+        EXPECT_EQ(frames[i]["values"]["cluster-cities"], expected[i][1]);
+        const ToolRun g = Tool(std::string("generate --seed 3 --width 30 --height 20 --water-percent ") +
+                               expected[i][0] + " --cluster-cities=" + expected[i][1] + " --report json");
+        json report = json::parse(g.out);
+        json frame = frames[i];
+        frame.erase("values");
+        EXPECT_EQ(frame, report);
+    }
+    const Decoded sheet = DecodePng(dir_ / "sheet.png");
+    EXPECT_GT(sheet.width, 2 * 30);
+    EXPECT_GT(sheet.height, 2 * 20);
+
+    const ToolRun bad = Tool("sweep --seed 3 --columns city-count=5,,6");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--columns: item 2 of city-count=5,,6 is empty"), std::string::npos) << bad.err;
+}
+
+// Files made to harm: nesting too deep to follow, names that would steer the
+// terminal, values too large to quote.
+TEST_F(ToolTest, HostileFilesAreRefusedOrShownHarmlessly) {
+    WriteFile(dir_ / "deep.json", std::string(70000, '[') + std::string(70000, ']'));
+    ToolRun r = Tool("generate --rules deep.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("deep.json: line 1: arrays and objects nested deeper than 64 levels"), std::string::npos)
+        << r.err;
+    r = Tool("render deep.json --report");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("nested deeper than 64 levels"), std::string::npos) << r.err;
+
+    // A wrong value is quoted in a few characters, however large it is.
+    json rules = json::parse(tarnvale::tool::BuiltInRulesText());
+    json big = json::array();
+    for (int i = 0; i < 20; ++i) big = json::array({big, std::string(1000, 'x')});
+    rules["terrain"][0]["category"] = big;
+    WriteFile(dir_ / "big.json", rules.dump());
+    r = Tool("generate --rules big.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_LT(r.err.size(), 200u) << r.err;
+
+    // Names reach the terminal with their controls escaped.
+    rules = json::parse(tarnvale::tool::BuiltInRulesText());
+    rules["terrain"][0]["name"] = "\x1b[31mred sea\xe2\x80\xae";
+    WriteFile(dir_ / "hostile.json", rules.dump());
+    r = Tool("generate --seed 2 --width 20 --height 10 --rules hostile.json --colour never --no-report -q");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos);
+    EXPECT_NE(r.out.find("\\x1b[31mred sea\\u{202e}"), std::string::npos) << r.out;
+
+    // Pictures draw one mark for each character, not for each byte.
+    EXPECT_EQ(tarnvale::tool::TextWidth("\xc3\xa9t\xc3\xa9", 1), tarnvale::tool::TextWidth("ete", 1));
+}
+
+// The version the tool prints is the one its world files record.
+TEST_F(ToolTest, VersionIsPrintedAndRecorded) {
+    const ToolRun v = Tool("--version");
+    ASSERT_EQ(v.status, 0);
+    ASSERT_EQ(Tool("generate --seed 1 --width 12 --height 8 --json w.json -q").status, 0);
+    EXPECT_EQ(Json("w.json")["program"].get<std::string>() + "\n", v.out);
+}
+
+// cmake --install puts the tool, its man page and the schemas in place.
+TEST_F(ToolTest, InstallPutsTheToolAndItsManPageInPlace) {
+    const std::string command = "'" TARNVALE_CMAKE "' --install '" TARNVALE_BUILD_DIR "' --prefix '" +
+                                dir_.string() + "/usr' --component tool > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(std::system(("'" + dir_.string() + "/usr/bin/tarnvale' --version > /dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile(dir_ / "usr/share/man/man1/tarnvale.1").rfind(".TH TARNVALE 1", 0), 0u);
+    EXPECT_TRUE(fs::exists(dir_ / "usr/share/tarnvale/world.schema.json"));
+    EXPECT_TRUE(fs::exists(dir_ / "usr/share/tarnvale/rules.schema.json"));
+}
+
 // The README documents every option with the text of --help.
 TEST_F(ToolTest, ReadmeShowsTheHelpOfEveryCommand) {
     const std::string readme = ReadFile(TARNVALE_README);
-    for (const char* command : {"", "generate ", "assign ", "render "}) {
+    for (const char* command : {"", "generate ", "assign ", "render ", "search ", "sweep "}) {
         const ToolRun r = Tool(std::string(command) + "--help");
         ASSERT_EQ(r.status, 0);
         EXPECT_NE(readme.find("$ tarnvale " + std::string(command) + "--help\n" + r.out), std::string::npos)

@@ -15,16 +15,16 @@
 
 #include "boundary/DatabaseReferences.h"
 #include "boundary/WorldBuild.h"
+#include "nativehost/DrawnWords.h"
+#include "nativehost/MapHolder.h"
 #include "nativehost/NativeDatabases.h"
 #include "settlement/MakeUnitsAndMines.h"
-#include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"
 #include "vocabulary/Processor.h"
 
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 
 // What the host saw: every report (outer and nested, in order) and, at each
 // report of the outer operation, its map.
@@ -37,7 +37,7 @@ struct Seen {
 // at the chosen report; a nested operation's table only records.
 struct Host {
     Seen seen;
-    const HostMap* outerMap = nullptr;
+    const MapHolder* outerMap = nullptr;
     std::string trigger;  // the stage or step text after which to nest
     int valueIndex = -1;  // nest at that text's report (-1) or at the n-th value after it
     int valuesSince = -1; // values since the trigger was reported; -1 before it
@@ -101,7 +101,7 @@ MakeMapArgs NestedMapArgs() {
     return a;
 }
 
-UnitsArgs OuterUnitsArgs(const HostMap& map) {
+UnitsArgs OuterUnitsArgs(const MapHolder& map) {
     UnitsArgs a;
     a.width = map.width();
     a.height = map.height();
@@ -153,9 +153,9 @@ FixedRules RulesOf(const Databases& types, const Databases& terrain) {
 constexpr uint32_t kSeed = 20261219u;
 
 // The land the settlement runs on: a map made once with the plain rules.
-const HostMap& SettledLand() {
-    static const std::unique_ptr<HostMap> land = [] {
-        auto m = std::make_unique<HostMap>(40, 32, 0);
+const MapHolder& SettledLand() {
+    static const std::unique_ptr<MapHolder> land = [] {
+        auto m = std::make_unique<MapHolder>(40, 32, 0);
         MakeMapArgs a = NestedMapArgs();
         a.width = m->width();
         a.height = m->height();
@@ -167,13 +167,6 @@ const HostMap& SettledLand() {
         return m;
     }();
     return *land;
-}
-
-HostMap CopyOf(const HostMap& from) {
-    HostMap m(from.width(), from.height());
-    for (int32_t x = 0; x < from.width(); ++x)
-        for (int32_t y = 0; y < from.height(); ++y) m.grid()[x][y] = from.At(x, y);
-    return m;
 }
 
 // The results of one run.
@@ -215,13 +208,13 @@ Outcome RunNested(Outer outer, const std::string& trigger, int valueIndex, Outer
     world.SetDatabases(&db.units, &db.terrain);
     ResultLists lists;  // the plain run's lists
 
-    HostMap outerMap = outer == Outer::kMakeMap ? HostMap(48, 40, 0) : CopyOf(SettledLand());
-    HostMap nestedMap = nested == Outer::kMakeMap ? HostMap(20, 14, 0) : CopyOf(SettledLand());
+    MapHolder outerMap = outer == Outer::kMakeMap ? MapHolder(48, 40, 0) : MapHolder(SettledLand());
+    MapHolder nestedMap = nested == Outer::kMakeMap ? MapHolder(20, 14, 0) : MapHolder(SettledLand());
     Host host;
     host.outerMap = &outerMap;
     host.trigger = trigger;
     host.valueIndex = valueIndex;
-    const auto units = [&](HostMap& map) {
+    const auto units = [&](MapHolder& map) {
         const UnitsArgs a = OuterUnitsArgs(map);
         if (plain) {
             MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), &kTable, RulesOf(db, db), PlainForms()),
@@ -267,7 +260,7 @@ Outcome RunNested(Outer outer, const std::string& trigger, int valueIndex, Outer
     o.units = made.units.records();
     o.ctfSpawns = made.ctfSpawns.records();
     o.kothRegion = made.kothRegion.records();
-    o.words = LibraryRandom().wordsDrawn();
+    o.words = WordsDrawnSince(kSeed, LibraryRandom());
     return o;
 }
 
@@ -339,7 +332,7 @@ TEST(Reentry, SetDatabasesFromAReportCountsFromThere) {
     for (const Case& c : {Case{"Placing Units and Mines", true, true}, Case{"Determining City Types", false, true},
                           Case{"Refining Land Masses", false, false}}) {
         SCOPED_TRACE(c.text);
-        HostMap want = CopyOf(SettledLand());
+        MapHolder want = MapHolder(SettledLand());
         ResultLists wantLists;
         LibraryRandom().SeedAtFirstDraw(kSeed);
         MakeUnitsAndMinesOperation(
@@ -349,7 +342,7 @@ TEST(Reentry, SetDatabasesFromAReportCountsFromThere) {
         InstallDatabaseReader(&NativeDatabaseReader::Instance());
         WorldBuild world;
         world.SetDatabases(&first.units, &first.terrain);
-        HostMap map = CopyOf(SettledLand());
+        MapHolder map = MapHolder(SettledLand());
         Host host;
         host.trigger = c.text;
         host.nest = [&] { EXPECT_EQ(world.SetDatabases(&second.units, &second.terrain), 0); };

@@ -11,7 +11,6 @@
 namespace tarnvale {
 namespace {
 
-using fixture::TextMap;
 
 std::vector<UnitRecord> Cities(int32_t n, int32_t owner, uint8_t marked) {
     std::vector<UnitRecord> r(static_cast<size_t>(n), UnitRecord{});
@@ -75,7 +74,7 @@ TEST(HardeningBounds, PicksAndMarkingEndOnRecordsAlreadyTaken) {
 // squares. The walk goes round once, sees that a lap costs one unit, and
 // ends where the last lap would: on the start square.
 TEST(HardeningBounds, SeaWalkRoundAMapOfBorderEndsAfterALap) {
-    TextMap map(2003, 2000, 'E');
+    MapHolder map(2003, 2000, 'E');
     map.Set(1000, 999, 'S');
     const SquareRecord end = SeaWalk(map.View(), SquareRecord{1000, 999}, 2);
     EXPECT_EQ(end.x, 1000);

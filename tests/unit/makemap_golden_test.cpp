@@ -19,14 +19,15 @@
 
 #include "vocabulary/RandomSource.h"
 #include "support/Digest.h"
+#include "support/NamedArgs.h"
 #include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"
 
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 using testing::Fnv1a64;
+using testing::MapArgs;
 using testing::ProgressEvent;
 
 struct GoldenCase {
@@ -36,54 +37,52 @@ struct GoldenCase {
     uint64_t digest;
 };
 
-// Arguments in the host's order after the map: width, height, wrapY, wrapX,
-// then each flag with its value, reserved and makeResources.
-MakeMapArgs Args(int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX, uint32_t randomLand,
-                 int32_t waterPercent, uint32_t randomTemperature, int32_t temperature, uint32_t randomFragmentation,
-                 int32_t fragmentation, uint32_t randomWetness, int32_t wetness, uint32_t randomElevation,
-                 int32_t elevation, uint32_t randomResources, int32_t resourceLevel, uint32_t makeResources) {
-    MakeMapArgs a;
-    a.width = width;
-    a.height = height;
-    a.wrapY = wrapY;
-    a.wrapX = wrapX;
-    a.randomLand = randomLand;
-    a.waterPercent = waterPercent;
-    a.randomTemperature = randomTemperature;
-    a.temperature = temperature;
-    a.randomFragmentation = randomFragmentation;
-    a.fragmentation = fragmentation;
-    a.randomWetness = randomWetness;
-    a.wetness = wetness;
-    a.randomElevation = randomElevation;
-    a.elevation = elevation;
-    a.randomResources = randomResources;
-    a.resourceLevel = resourceLevel;
-    a.makeResources = makeResources;
-    return a;
-}
-
 const GoldenCase kCases[] = {
-    {"middling-64x64-none", 101, Args(64, 64, 0, 0, 0, 60, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1), 0xBC339617C411BDB3ull},
-    {"wide-96x40-wrapx", 102, Args(96, 40, 0, 1, 0, 50, 0, 30, 0, 20, 0, 70, 0, 80, 0, 80, 1), 0xDEC0ADF3BF71F982ull},
-    {"tall-30x90-wrapy", 103, Args(30, 90, 1, 0, 0, 40, 0, 75, 0, 90, 0, 20, 0, 95, 0, 10, 1), 0xD66E6A8279AF9E18ull},
-    {"drawn-50x50-wrapxy", 104, Args(50, 50, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1), 0x7292D5B39195417Bull},
-    {"drawn-no-resources", 105, Args(40, 30, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0), 0xB0FAD53AA7CFB2D7ull},
-    {"all-zero-48x48", 106, Args(48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1), 0x2508928433848E3Full},
-    {"all-hundred-48x48", 107, Args(48, 48, 1, 0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 1), 0xB7D60F4275A5F969ull},
-    {"full-land-high-48x48", 108, Args(48, 48, 1, 1, 0, 0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 1), 0x307ED85122CA8CC6ull},
-    {"cold-wet-ragged-60x40", 109, Args(60, 40, 0, 0, 0, 30, 0, 0, 0, 100, 0, 100, 0, 0, 0, 0, 1), 0x2A48350A97B70DE6ull},
-    {"hot-dry-blocky-60x40", 110, Args(60, 40, 0, 1, 0, 35, 0, 100, 0, 0, 0, 0, 0, 100, 0, 100, 1), 0x32A954022ED3CFFCull},
-    {"big-200x120-wrapx", 111, Args(200, 120, 0, 1, 0, 45, 0, 55, 0, 73, 0, 45, 0, 65, 0, 40, 1), 0x57856321A8065960ull},
-    {"tiny-1x1", 112, Args(1, 1, 0, 0, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1), 0xC528D67BE66FA00Bull},
-    {"tiny-2x5-wrapx", 113, Args(2, 5, 0, 1, 0, 20, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1), 0xB4F92E06B9451704ull},
-    {"tiny-3x3-wrapxy", 114, Args(3, 3, 1, 1, 0, 30, 0, 40, 0, 10, 0, 60, 0, 70, 0, 90, 1), 0xBFCE0D381210754Full},
-    {"strip-1x120-none", 115, Args(1, 120, 0, 0, 0, 20, 0, 50, 0, 50, 0, 80, 0, 50, 0, 100, 1), 0x7E866679F426D6C5ull},
-    {"strip-1x120-wrapx", 116, Args(1, 120, 0, 1, 0, 20, 0, 50, 0, 50, 0, 80, 0, 50, 0, 100, 1), 0x0D4EC27AF0B1E0F3ull},
+    {"middling-64x64-none", 101,
+     MapArgs(64, 64).Water(60).Temperature(50).Fragmentation(50).Wetness(50).Elevation(50).ResourceLevel(50)
+         .MakeResources(), 0xBC339617C411BDB3ull},
+    {"wide-96x40-wrapx", 102,
+     MapArgs(96, 40).WrapX().Water(50).Temperature(30).Fragmentation(20).Wetness(70).Elevation(80)
+         .ResourceLevel(80).MakeResources(), 0xDEC0ADF3BF71F982ull},
+    {"tall-30x90-wrapy", 103,
+     MapArgs(30, 90).WrapY().Water(40).Temperature(75).Fragmentation(90).Wetness(20).Elevation(95)
+         .ResourceLevel(10).MakeResources(), 0xD66E6A8279AF9E18ull},
+    {"drawn-50x50-wrapxy", 104, MapArgs(50, 50).WrapX().WrapY().AllDrawn().MakeResources(), 0x7292D5B39195417Bull},
+    {"drawn-no-resources", 105, MapArgs(40, 30).WrapX().AllDrawn(), 0xB0FAD53AA7CFB2D7ull},
+    {"all-zero-48x48", 106, MapArgs(48, 48).MakeResources(), 0x2508928433848E3Full},
+    {"all-hundred-48x48", 107,
+     MapArgs(48, 48).WrapY().Water(100).Temperature(100).Fragmentation(100).Wetness(100).Elevation(100)
+         .ResourceLevel(100).MakeResources(), 0xB7D60F4275A5F969ull},
+    {"full-land-high-48x48", 108,
+     MapArgs(48, 48).WrapX().WrapY().Temperature(100).Fragmentation(100).Wetness(100).Elevation(100)
+         .ResourceLevel(100).MakeResources(), 0x307ED85122CA8CC6ull},
+    {"cold-wet-ragged-60x40", 109,
+     MapArgs(60, 40).Water(30).Fragmentation(100).Wetness(100).MakeResources(), 0x2A48350A97B70DE6ull},
+    {"hot-dry-blocky-60x40", 110,
+     MapArgs(60, 40).WrapX().Water(35).Temperature(100).Elevation(100).ResourceLevel(100).MakeResources(),
+     0x32A954022ED3CFFCull},
+    {"big-200x120-wrapx", 111,
+     MapArgs(200, 120).WrapX().Water(45).Temperature(55).Fragmentation(73).Wetness(45).Elevation(65)
+         .ResourceLevel(40).MakeResources(), 0x57856321A8065960ull},
+    {"tiny-1x1", 112,
+     MapArgs(1, 1).Water(50).Temperature(50).Fragmentation(50).Wetness(50).Elevation(50).ResourceLevel(50)
+         .MakeResources(), 0xC528D67BE66FA00Bull},
+    {"tiny-2x5-wrapx", 113,
+     MapArgs(2, 5).WrapX().Water(20).Temperature(50).Fragmentation(50).Wetness(50).Elevation(50)
+         .ResourceLevel(50).MakeResources(), 0xB4F92E06B9451704ull},
+    {"tiny-3x3-wrapxy", 114,
+     MapArgs(3, 3).WrapX().WrapY().Water(30).Temperature(40).Fragmentation(10).Wetness(60).Elevation(70)
+         .ResourceLevel(90).MakeResources(), 0xBFCE0D381210754Full},
+    {"strip-1x120-none", 115,
+     MapArgs(1, 120).Water(20).Temperature(50).Fragmentation(50).Wetness(80).Elevation(50).ResourceLevel(100)
+         .MakeResources(), 0x7E866679F426D6C5ull},
+    {"strip-1x120-wrapx", 116,
+     MapArgs(1, 120).WrapX().Water(20).Temperature(50).Fragmentation(50).Wetness(80).Elevation(50)
+         .ResourceLevel(100).MakeResources(), 0x0D4EC27AF0B1E0F3ull},
 };
 
 struct GoldenRun {
-    HostMap map;
+    MapHolder map;
     std::vector<ResourceRecord> resources;
     std::vector<ProgressEvent> progress;
 };
@@ -91,8 +90,9 @@ struct GoldenRun {
 GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     LibraryRandom().SeedAtFirstDraw(c.seed);
     testing::RecordedProgress().clear();
-    GoldenRun r{HostMap(c.args.width, c.args.height, 0), {}, {}};
-    MakeMapOperation(NativeContext(LibraryRandom(), withReporter ? testing::RecordingReporter() : nullptr), r.map.grid(), c.args, r.resources);
+    GoldenRun r{MapHolder(c.args.width, c.args.height, 0), {}, {}};
+    MakeMapOperation(NativeContext(LibraryRandom(), withReporter ? testing::RecordingReporter() : nullptr),
+                     r.map.grid(), c.args, r.resources);
     r.progress = testing::RecordedProgress();
     return r;
 }

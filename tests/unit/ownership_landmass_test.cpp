@@ -16,7 +16,6 @@
 namespace tarnvale {
 namespace {
 
-using fixture::TextMap;
 
 struct Defined {
     LandMassTable table;
@@ -31,7 +30,7 @@ struct Form {
 };
 const Form kForms[] = {{"by runs", DefineLandMasses}, {"by scan and fill", DefineLandMassesByScanAndFill}};
 
-Defined Define(const Form& form, TextMap& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
+Defined Define(const Form& form, MapHolder& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
     Defined d;
     LandMassGrid g(map.width(), map.height());
     form.define(d.table, g, sites, map.View(wrapX, wrapY), fixture::Terrain());
@@ -83,7 +82,7 @@ TEST(DefineLandMasses, ConnectionNumberingAndWrapJoins) {
     };
     for (const Form& form : kForms) {
         for (const Case& c : cases) {
-            TextMap map(c.map);
+            MapHolder map(c.map);
             const Defined d = Define(form, map, c.wrapX, c.wrapY);
             EXPECT_EQ(Picture(d, map.width()), c.expected) << c.what << ", " << form.name;
             for (size_t i = 0; i < d.table.size(); ++i) EXPECT_EQ(d.table[i].number, i + 2) << c.what;
@@ -95,7 +94,7 @@ TEST(DefineLandMasses, CitySquaresAndAttachment) {
     // Cities: 1 on category 1 and 0 on category 0 next to it, leading to
     // land (the fill runs on through both), 2 on category 5, 3 on land alone,
     // 4 alone on the unknown border code, 5 on the land that 0 leads to.
-    TextMap map({"#.,..", ".....", "E.x.#", "....#"});
+    MapHolder map({"#.,..", ".....", "E.x.#", "....#"});
     const std::vector<CitySite> sites = {Site(3, 1, 0), Site(2, 0, 1), Site(2, 2, 2), Site(0, 0, 3),
                                          Site(0, 2, 4), Site(4, 2, 5)};
     auto indices = [](const LandMass& m) {
@@ -121,7 +120,7 @@ TEST(DefineLandMasses, CitySquaresAndAttachment) {
 TEST(DefineLandMasses, NumbersRunOutAt0xFFFD) {
     // 257 x 257 isolated land squares: 66049 land masses would be needed.
     const int32_t side = 2 * 257 - 1;
-    TextMap map(side, side, '.');
+    MapHolder map(side, side, '.');
     for (int32_t y = 0; y < side; y += 2) {
         for (int32_t x = 0; x < side; x += 2) map.Set(x, y, '#');
     }
@@ -202,7 +201,7 @@ TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
     const char codes[] = {'.', '.', '.', ',', 'x', '#', '#', 'h', 'E'};
     for (int round = 0; round < 400; ++round) {
         const int32_t w = 1 + static_cast<int32_t>(gen() % 14), h = 1 + static_cast<int32_t>(gen() % 14);
-        TextMap map(w, h, '.');
+        MapHolder map(w, h, '.');
         for (int32_t x = 0; x < w; ++x) {
             for (int32_t y = 0; y < h; ++y) map.Set(x, y, codes[gen() % sizeof codes]);
         }
@@ -243,7 +242,7 @@ TEST(DefineLandMasses, FormsAgreeWhereTheNumbersRunOut) {
         const int32_t perRow = (w - 1) / 2;  // even columns short of the last: apart across a wrapping edge
         const int32_t topRows = 2 * ((isolated + perRow - 1) / perRow);
         const int32_t h = topRows + 1 + static_cast<int32_t>(gen() % 40);
-        TextMap map(w, h, '.');
+        MapHolder map(w, h, '.');
         for (int32_t n = 0; n < isolated; ++n) map.Set(2 * (n % perRow), 2 * (n / perRow), '#');
         const int32_t landShare = round % 4;  // tens of percent of the random rows' squares that draw any code
         std::vector<CitySite> sites;

@@ -94,7 +94,7 @@ TEST(PositionUnits, PassByPassGivesOneCityPerPassUpToEachQuota) {
         EXPECT_EQ(IsFirstCityWrite(r[pick], false, static_cast<int32_t>(pick)), first);
     }
     EXPECT_EQ(Owners(r), want);
-    EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());
+    EXPECT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin));
 }
 
 // The pass-by-pass rules as written: every player in every pass, presets in
@@ -155,7 +155,7 @@ TEST(PositionUnits, PassByPassMatchesTheRulesOnRandomCases) {
             ASSERT_EQ(got[i].size, want[i].size) << "round " << round;
             ASSERT_EQ(got[i].entryId, want[i].entryId) << "round " << round;
         }
-        ASSERT_EQ(fixture::WordsDrawn(), twin.wordsDrawn()) << "round " << round;
+        ASSERT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin)) << "round " << round;
     }
 }
 
@@ -230,7 +230,7 @@ TEST(PositionUnits, LandMassHandOut) {
         work.erase(work.begin() + at);
     }
     EXPECT_EQ(Owners(r), want);
-    EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());
+    EXPECT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin));
 }
 
 TEST(PositionUnits, ClusteredLandMassHandOutTakesTheNearest) {
@@ -268,7 +268,7 @@ TEST(PositionUnits, ClusteredLandMassHandOutTakesTheNearest) {
             EXPECT_EQ(r[sorted[0].cityIndex].isFirstCity, 1);
             EXPECT_TRUE(IsFirstCityWrite(r[sorted[0].cityIndex], false, sorted[0].cityIndex));
         }
-        ASSERT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());
+        ASSERT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin));
     }
     // A land mass without cities (every quota 0): no centre is drawn.
     const LandMass empty = Mass(2, {});

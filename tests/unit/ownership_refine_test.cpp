@@ -175,7 +175,7 @@ TEST(RefineLandMasses, SpreadPassByCellThenFillPass) {
             for (int i = 0; i < 3; ++i) if (picked[i] && sortedNumbers[i] == n) want.push_back(n);
         }
         EXPECT_EQ(Numbers(chosen), want) << c.what;
-        EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn()) << c.what;
+        EXPECT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin)) << c.what;
     }
 }
 

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "boundary/WorldBuild.h"
-#include "support/VectorRunner.h"
+#include "nativehost/DrawnWords.h"
+#include "nativehost/MapHolder.h"
 
 namespace tarnvale {
 namespace {
 
+constexpr uint32_t kSeed = 99u;
 std::vector<std::string> gCalls;
 void TARNVALE_CALL Title(const char* t) { gCalls.push_back(std::string("title ") + t); }
 void TARNVALE_CALL Stage(const char* t) { gCalls.push_back(std::string("stage ") + t); }
@@ -23,7 +25,7 @@ struct Reported {
 };
 
 Reported MakeMapWith(const ProgressReporter& table) {
-    testing::HostMap map(30, 22, 0);
+    MapHolder map(30, 22, 0);
     MakeMapArgs a;
     a.width = map.width();
     a.height = map.height();
@@ -32,10 +34,10 @@ Reported MakeMapWith(const ProgressReporter& table) {
     a.makeResources = 1;
     a.resourceLevel = 40;
     gCalls.clear();
-    LibraryRandom().SeedAtFirstDraw(99u);
+    LibraryRandom().SeedAtFirstDraw(kSeed);
     WorldBuild world;
     world.MakeMap(map.grid(), a, &table);
-    return Reported{gCalls, map.Rows(), LibraryRandom().wordsDrawn()};
+    return Reported{gCalls, map.Rows(), WordsDrawnSince(kSeed, LibraryRandom())};
 }
 
 // The calls of a full table's run that a table without the given kinds gets.

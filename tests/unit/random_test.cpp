@@ -6,27 +6,42 @@
 #include <random>
 #include <vector>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
+#include "vocabulary/RandomSourceForms.h"
 
 namespace tarnvale {
 namespace {
 
+// Every regeneration form this machine runs, and the forms taking turns from
+// one refill to the next (an operation installs its own form while another's
+// words are buffered), give the reference sequence.
 TEST(RandomSource, LongSequenceMatchesStdMt19937) {
-    for (const uint32_t seed : {5489u, 0u, 1u, 0xFFFFFFFFu, 20240601u}) {
-        RandomSource ours;
-        ours.SeedAtFirstDraw(seed);
-        std::mt19937 ref(seed);
-        for (int i = 0; i < 624 * 40 + 17; ++i) {
-            ASSERT_EQ(ours.NextWord(), static_cast<uint32_t>(ref())) << "seed " << seed << " word " << i;
+    std::vector<RefillForm> forms = {RefillPlain};
+#if defined(TARNVALE_X86_FORMS)
+    forms.push_back(RefillSse2);
+    if (Processor().avx2) forms.push_back(RefillAvx2);
+#endif
+    for (size_t f = 0; f <= forms.size(); ++f) {
+        const bool turns = f == forms.size();
+        for (const uint32_t seed : {5489u, 0u, 1u, 0xFFFFFFFFu, 20240601u}) {
+            RandomSource ours;
+            ours.SeedAtFirstDraw(seed);
+            ours.UseRefill(forms[turns ? 0 : f]);
+            std::mt19937 ref(seed);
+            for (int i = 0; i < 624 * 40 + 17; ++i) {
+                if (turns && i % 97 == 0) ours.UseRefill(forms[(i / 97) % forms.size()]);
+                ASSERT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()))
+                    << "seed " << seed << " word " << i << " form " << f;
+            }
         }
-        EXPECT_EQ(ours.wordsDrawn(), uint64_t{624 * 40 + 17});
     }
 }
 
 // Streams that look ahead, take some of the words and leave others, started
 // and ended at every position of a block, give the reference sequence and
-// count every word they take.
+// move the source on by every word they take.
 TEST(RandomSource, StreamLookAheadKeepsTheSequence) {
     RandomSource ours;
     ours.SeedAtFirstDraw(77u);
@@ -56,14 +71,13 @@ TEST(RandomSource, StreamLookAheadKeepsTheSequence) {
             ++taken;
         }
     }
-    EXPECT_EQ(ours.wordsDrawn(), taken);
+    EXPECT_EQ(WordsDrawnSince(77u, ours), taken);
     EXPECT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()));
 }
 
 // Seeding again drops the words still buffered (here with words looked at
-// but not taken just before) and starts the new sequence at once; the count
-// of words drawn runs on across both.
-TEST(RandomSource, ReseedDropsBufferedWordsAndKeepsCounting) {
+// but not taken just before) and starts the new sequence at once.
+TEST(RandomSource, ReseedDropsBufferedWords) {
     for (const int before : {1, 623, 624, 1247, 1248, 1249, 5000}) {
         RandomSource ours;
         ours.SeedAtFirstDraw(3u);
@@ -75,7 +89,7 @@ TEST(RandomSource, ReseedDropsBufferedWordsAndKeepsCounting) {
         ours.Seed(11u);
         std::mt19937 ref(11u);
         for (int i = 0; i < 3000; ++i) ASSERT_EQ(ours.NextWord(), static_cast<uint32_t>(ref())) << before << " " << i;
-        EXPECT_EQ(ours.wordsDrawn(), static_cast<uint64_t>(before + 3000));
+        EXPECT_EQ(WordsDrawnSince(11u, ours), 3000u) << before;
     }
 }
 
@@ -90,7 +104,7 @@ TEST(RandomSource, StreamSeedsAtItsFirstDraw) {
         ref.discard(4);
         EXPECT_EQ(stream.Peek(4), static_cast<uint32_t>(ref()));
     }
-    EXPECT_EQ(ours.wordsDrawn(), 0u);  // looked at, not taken
+    EXPECT_EQ(WordsDrawnSince(9u, ours), 0u);  // looked at, not taken
     std::mt19937 ref(9u);
     EXPECT_EQ(ours.NextWord(), static_cast<uint32_t>(ref()));
 }
@@ -233,7 +247,7 @@ TEST(FixedRange, DrawsLikeRandom) {
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(a.Random(range), b.Random(44933u));
     const FixedRange none(0u);
     EXPECT_EQ(a.Random(none), 0u);  // no draw, like Random(0)
-    EXPECT_EQ(a.wordsDrawn(), b.wordsDrawn());
+    EXPECT_EQ(WordsDrawnSince(4u, a), WordsDrawnSince(4u, b));
 }
 
 }  // namespace

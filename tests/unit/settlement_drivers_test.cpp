@@ -63,8 +63,8 @@ void ExpectStepsOfTable(const std::vector<ProgressEvent>& log, const ReportedSte
 ProgressEvent Value(int32_t v) { return ProgressEvent{"value", "", v}; }
 
 // A map of land with a band of sea, 20 x 12.
-fixture::TextMap LandMap() {
-    fixture::TextMap map(20, 12, 'C');
+MapHolder LandMap() {
+    MapHolder map(20, 12, 'C');
     for (int32_t x = 0; x < 20; ++x) map.Set(x, 6, 'S');
     return map;
 }
@@ -84,7 +84,7 @@ TEST(MakeUnitsAndMines, EarlyReturns) {
         {"height below 0", 20, -1, 5, true, 0},
         {"area beyond int32", 70000, 70000, 5, true, 0},
     };
-    fixture::TextMap map = LandMap();
+    MapHolder map = LandMap();
     for (const Case& c : cases) {
         ResultLists lists;
         UnitsArgs a = Units(c.width, c.height, c.cityCount, 1);
@@ -104,7 +104,7 @@ TEST(MakeUnitsAndMines, EarlyReturns) {
 }
 
 TEST(MakeUnitsAndMines, ProgressAndLists) {
-    fixture::TextMap map = LandMap();
+    MapHolder map = LandMap();
     ResultLists lists;
     UnitsArgs a = Units(20, 12, 6, 2);
     a.makeCtfSpawns = 0x101;
@@ -156,7 +156,7 @@ TEST(MakeUnitsAndMines, ThroughTheWorldBuilderCallsAccumulate) {
     units.unitTypes = {{7, 0, {}}, {30, 1, {1, 2}}, {31, 255, {}}};
     NativeTerrainDatabase terrain;
     for (uint16_t c : kRequiredTerrainCodes) terrain.terrainTypes.push_back({c, c == 'S' || c == 's' ? 0 : 2});
-    fixture::TextMap map = LandMap();
+    MapHolder map = LandMap();
     const std::vector<PlayerRecord> players = Players({1});
 
     auto run = [&](uint32_t arg13, uint32_t ctfFlag) {
@@ -208,7 +208,7 @@ CityRecord HostCity(int32_t x, int32_t y, int32_t hostId) {
 }
 
 TEST(AssignOwnersToCities, ProgressEarlyReturnAndWriteBack) {
-    fixture::TextMap map = LandMap();
+    MapHolder map = LandMap();
     const std::vector<PlayerRecord> players = Players({1});
     std::vector<CityRecord> cities = {HostCity(3, 2, 100), HostCity(9, 9, 101), HostCity(15, 3, 102)};
     const std::vector<CityRecord> before = cities;
@@ -249,7 +249,7 @@ TEST(AssignOwnersToCities, CitiesOffTheMapBelongToNoLandMass) {
     // 16 bits would put it on the second land square. Off the map it belongs
     // to no land mass, so with two quotas of 1 only one land mass is eligible
     // and the pass-by-pass hand-out, which uses every city, runs instead.
-    fixture::TextMap map(16, 6, 'S');
+    MapHolder map(16, 6, 'S');
     map.Set(2, 2, 'C');
     map.Set(10, 2, 'C');
     const std::vector<PlayerRecord> players = Players({1, 1});
@@ -264,7 +264,7 @@ TEST(AssignOwnersToCities, CitiesOffTheMapBelongToNoLandMass) {
         want[pick] = p;
     }
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(cities[i].owner, want[i]) << i;
-    EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());  // refinement drew nothing
+    EXPECT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin));  // refinement drew nothing
     EXPECT_EQ(cities[1].x, 65536 + 10);
     EXPECT_EQ(cities[2].y, -7);
 }
@@ -274,7 +274,7 @@ TEST(MakeUnitsAndMines, LargeMapClusteredByLandMass) {
     // cities stand on one land mass of its own and are the 150 nearest to
     // its first city there (ties in ascending index).
     LibraryRandom().SeedAtFirstDraw(77);
-    testing::HostMap map(512, 512);
+    MapHolder map(512, 512);
     MakeMapArgs m;
     m.width = m.height = 512;
     m.wrapX = 1;

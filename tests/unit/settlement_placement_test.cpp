@@ -12,7 +12,6 @@
 namespace tarnvale {
 namespace {
 
-using fixture::TextMap;
 using testing::RecordedProgress;
 using testing::RecordingReporter;
 
@@ -50,7 +49,7 @@ TEST(PlacementFormulas, BudgetSpreadSizeProgress) {
 
 TEST(SeaWalk, StopsOnFirstLandCrossesBordersFreeAndWraps) {
     // 25 x 25 (budget 6), open sea except the rows drawn here.
-    TextMap map(25, 25, 'S');
+    MapHolder map(25, 25, 'S');
     const char* row3 = "SSSESsECSSSSSSSSSSSSSSSSS";  // from (2,3) east: E free, S, s, E, then land at (7,3)
     for (int32_t x = 0; x < 25; ++x) map.Set(x, 3, row3[x]);
     map.Set(1, 5, 'h');
@@ -101,7 +100,7 @@ TEST(SeaWalk, SameAsWalkingSquareBySquareOnRandomMaps) {
     for (int round = 0; round < 400; ++round) {
         // Big enough for budgets of several laps, mostly water and borders.
         const int32_t w = 1 + static_cast<int32_t>(gen() % 60), h = 1 + static_cast<int32_t>(gen() % 60);
-        TextMap map(w, h, 'S');
+        MapHolder map(w, h, 'S');
         const char codes[] = {'S', 's', 'E', 'E', 'S', 'C'};
         const int landOdds = 1 + static_cast<int>(gen() % 200);
         for (int32_t x = 0; x < w; ++x) {
@@ -156,7 +155,7 @@ TEST(DrawRandomSquare, BorderLinesAndTinyMaps) {
     };
     for (const Case& c : {Case{5, 4, false, false}, Case{5, 4, true, true}, Case{2, 1, false, false},
                           Case{1, 3, false, true}, Case{1, 1, true, false}}) {
-        TextMap map(c.width, c.height, 'S');
+        MapHolder map(c.width, c.height, 'S');
         fixture::SeedBoth(77);
         for (int i = 0; i < 200; ++i) {
             const SquareRecord s = DrawRandomSquare(LibraryRandom(), map.View(c.wrapX, c.wrapY));
@@ -214,7 +213,7 @@ TEST(PlaceCities, DrawByDrawOnLandAndOnWater) {
     // On land the drawn square is the city's; on water (budget 1 here) a
     // direction is drawn, 4 abandons the attempt, any other moves one square.
     for (const char fill : {'C', 's'}) {
-        TextMap map(7, 6, fill);
+        MapHolder map(7, 6, fill);
         PlacementArgs a;
         a.cityCount = 1;
         a.citySize = 50;
@@ -241,7 +240,7 @@ TEST(PlaceCities, DrawByDrawOnLandAndOnWater) {
         }
         ExpectSameRecord(records[0], ExpectedCity(twin, at, kTypes, a));
         EXPECT_TRUE(squares.Has(at.x, at.y));
-        EXPECT_EQ(fixture::WordsDrawn(), twin.wordsDrawn());
+        EXPECT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin));
         EXPECT_EQ(RecordedProgress().size(), static_cast<size_t>(attempts));  // one value per attempt
     }
 }
@@ -249,7 +248,7 @@ TEST(PlaceCities, DrawByDrawOnLandAndOnWater) {
 TEST(PlaceCities, CrowdedMapEndsAfter10000Failures) {
     // On 3 x 3 squares every square touches the first city: every later
     // attempt fails. Progress: 0 once, then 1 * 1000 / 4 on each failure.
-    TextMap map(3, 3, 'C');
+    MapHolder map(3, 3, 'C');
     PlacementArgs a;
     a.cityCount = 4;
     std::vector<UnitRecord> records;
@@ -274,7 +273,7 @@ TEST(PlaceCities, SpacingEntriesAndSizes) {
         {101, 0, 0, 1, 1, true, false},
     };
     for (const Case& c : cases) {
-        TextMap map(40, 30, 'C');
+        MapHolder map(40, 30, 'C');
         for (int32_t x = 0; x < 40; ++x) map.Set(x, 10, 'S');  // water to walk off
         PlacementArgs a;
         a.cityCount = 120;

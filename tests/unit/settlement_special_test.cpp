@@ -93,7 +93,7 @@ TEST(KothRegion, HugeCountOnATinyMapStaysLinear) {
 }
 
 TEST(KothRegion, CentreIsDrawnEvenForANegativeCount) {
-    fixture::TextMap map(8, 6, 'C');
+    MapHolder map(8, 6, 'C');
     std::vector<SquareRecord> v;
     RandomSource twin = fixture::SeedBoth(5);
     MakeKothRegion(LibraryRandom(), map.View(false, true), -1, v);
@@ -107,7 +107,7 @@ TEST(KothRegion, CentreIsDrawnEvenForANegativeCount) {
 }
 
 TEST(CtfSpawns, OffTheCitySquaresAndBounded) {
-    fixture::TextMap map(6, 5, 'S');
+    MapHolder map(6, 5, 'S');
     CitySquares cities(6, 5);
     for (int32_t x = 1; x < 5; ++x) cities.Mark(x, 2);  // the middle row is all cities but its borders
     std::vector<SquareRecord> spawns;
@@ -121,7 +121,7 @@ TEST(CtfSpawns, OffTheCitySquaresAndBounded) {
 
     // Every square the draw can reach holds a city: 10000 draws in a row
     // land on it, then the spawns stop.
-    fixture::TextMap small(3, 3, 'C');
+    MapHolder small(3, 3, 'C');
     CitySquares middle(3, 3);
     middle.Mark(1, 1);
     spawns.clear();

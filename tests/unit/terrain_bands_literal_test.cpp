@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
@@ -17,10 +18,9 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 
 // The rule as written, on a twin generator.
-void LiteralBands(HostMap& map, const ClimateValues& c, RandomSource& rng) {
+void LiteralBands(MapHolder& map, const ClimateValues& c, RandomSource& rng) {
     TerrainGrid grid = map.grid();
     const int64_t w = map.width(), h = map.height();
     auto row = [&](int64_t y, int64_t distance, int32_t size, int32_t base, int32_t ramp, uint16_t into) {
@@ -41,23 +41,15 @@ void LiteralBands(HostMap& map, const ClimateValues& c, RandomSource& rng) {
 }
 
 // Codes with plain land most common, and every code the bands must leave.
-HostMap RandomMap(std::mt19937& pick, int32_t w, int32_t h) {
+MapHolder RandomMap(std::mt19937& pick, int32_t w, int32_t h) {
     static const uint16_t kOthers[] = {'S', 's', 'h', 'M', 'K', 'N', 'D', 'f', 'E'};
     const uint32_t landShare = 40 + pick() % 61;  // per cent of plain land
-    HostMap m(w, h, 'S');
+    MapHolder m(w, h, 'S');
     for (int32_t x = 0; x < w; ++x) {
         for (int32_t y = 0; y < h; ++y) {
             m.grid()[x][y] = pick() % 100 < landShare ? 'C' : kOthers[pick() % 9];
         }
     }
-    return m;
-}
-
-// A map of its own (a HostMap's columns point into its own squares).
-HostMap CopyOf(const HostMap& from) {
-    HostMap m(from.width(), from.height());
-    for (int32_t x = 0; x < from.width(); ++x)
-        for (int32_t y = 0; y < from.height(); ++y) m.grid()[x][y] = from.At(x, y);
     return m;
 }
 
@@ -94,8 +86,8 @@ void CheckRandomMaps(const ProcessorForms& forms) {
         SCOPED_TRACE(::testing::Message() << w << "x" << h << " depth " << c.coldDepth << " reach " << c.hotReach
                                           << " bases " << c.coldBase << "/" << c.hotBase << " ramps " << c.coldRamp
                                           << "/" << c.hotRamp << " seed " << seed);
-        HostMap expect = RandomMap(pick, w, h);
-        HostMap got = CopyOf(expect);
+        MapHolder expect = RandomMap(pick, w, h);
+        MapHolder got = expect;  // a copy holds codes of its own
 
         RandomSource twin;
         twin.SeedAtFirstDraw(seed);
@@ -105,7 +97,7 @@ void CheckRandomMaps(const ProcessorForms& forms) {
         LayClimateBands(LibraryRandom(), forms, MapView{got.grid(), w, h, false, false}, c);
 
         ASSERT_EQ(got.Rows(), expect.Rows());
-        ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());
+        ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }
 }

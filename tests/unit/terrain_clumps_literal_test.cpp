@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
@@ -16,10 +17,9 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 
 // The rule as written, on a twin generator.
-void LiteralClumps(HostMap& map, bool wrapX, bool wrapY, int32_t amount, RandomSource& rng) {
+void LiteralClumps(MapHolder& map, bool wrapX, bool wrapY, int32_t amount, RandomSource& rng) {
     TerrainGrid grid = map.grid();
     const int32_t w = map.width(), h = map.height();
     int32_t failures = 0;
@@ -56,7 +56,7 @@ TEST(TerrainClumpsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
         const uint32_t seed = static_cast<uint32_t>(pick());
         SCOPED_TRACE(::testing::Message() << w << "x" << h << " wrap " << wrapX << wrapY << " amount " << amount
                                           << " seed " << seed);
-        HostMap expect(w, h), got(w, h);
+        MapHolder expect(w, h), got(w, h);
         for (int32_t x = 0; x < w; ++x) {
             for (int32_t y = 0; y < h; ++y) {
                 const uint16_t c = pick() % 100 < landShare ? 'C' : kOthers[pick() % 9];
@@ -73,7 +73,7 @@ TEST(TerrainClumpsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
         GrowClumps(LibraryRandom(), MapView{got.grid(), w, h, wrapX, wrapY}, amount);
 
         ASSERT_EQ(got.Rows(), expect.Rows());
-        ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());
+        ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/MapLocation.h"
@@ -20,7 +21,6 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 
 // The rules as written, on a twin generator.
 struct Literal {
@@ -36,7 +36,7 @@ struct Literal {
         }
     }
 
-    int32_t Fill(HostMap& map, const std::vector<int32_t>& masses, int32_t v, int32_t interval) {
+    int32_t Fill(MapHolder& map, const std::vector<int32_t>& masses, int32_t v, int32_t interval) {
         const int32_t w = map.width(), h = map.height();
         TerrainGrid grid = map.grid();
         int32_t land = 0;
@@ -97,7 +97,7 @@ struct Literal {
 };
 
 std::vector<int32_t> gReported;
-const HostMap* gWatched = nullptr;  // the map a report looks at, if any
+const MapHolder* gWatched = nullptr;  // the map a report looks at, if any
 std::vector<std::vector<std::string>> gSeen;
 void TARNVALE_CALL IgnoreText(const char*) {}
 void TARNVALE_CALL RecordValue(int32_t v) {
@@ -158,7 +158,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         RandomSource twin;
         twin.SeedAtFirstDraw(seed);
         Literal literal{twin, {}, {}};
-        HostMap expect(w, h, 'S');
+        MapHolder expect(w, h, 'S');
         std::vector<int32_t> expectMasses(static_cast<size_t>(masses), 0);
         literal.Apportion(budget, interval, expectMasses);
         const int32_t expectLand = literal.Fill(expect, expectMasses, v, interval);
@@ -167,7 +167,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         gReported.clear();
         gSeen.clear();
         const Progress progress(&kRecorder);
-        HostMap got(w, h, 'S');
+        MapHolder got(w, h, 'S');
         std::vector<int32_t> gotMasses(static_cast<size_t>(masses), 0);
         const ProcessorForms forms = GetParam().plain ? PlainForms() : ChooseForms();
         ApportionLand(LibraryRandom(), forms, budget, interval, gotMasses, progress);
@@ -181,7 +181,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(gReported, literal.values);
         ASSERT_EQ(gSeen, literal.seen);
-        ASSERT_EQ(LibraryRandom().wordsDrawn(), twin.wordsDrawn());
+        ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }
 }

@@ -14,27 +14,24 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 using testing::ProgressEvent;
 
 struct MapRun {
     std::vector<std::string> rows;
     std::vector<ResourceRecord> resources;
     std::vector<std::string> progress;  // "kind text" or "value N", in call order
-    uint64_t words = 0;
 };
 
 MapRun MakeOne(const MakeMapArgs& args, uint32_t seed) {
     LibraryRandom().SeedAtFirstDraw(seed);
     testing::RecordedProgress().clear();
-    HostMap m(args.width, args.height, 0);
+    MapHolder m(args.width, args.height, 0);
     MapRun r;
     MakeMapOperation(NativeContext(LibraryRandom(), testing::RecordingReporter()), m.grid(), args, r.resources);
     r.rows = m.Rows();
     for (const ProgressEvent& e : testing::RecordedProgress()) {
         r.progress.push_back(e.kind + " " + (e.kind == "value" ? std::to_string(e.value) : e.text));
     }
-    r.words = LibraryRandom().wordsDrawn();
     return r;
 }
 
@@ -117,7 +114,7 @@ TEST(TerrainMakeMap, ReportsTheStepsOfItsTable) {
 TEST(TerrainMakeMap, AnswersTheSettingsItResolved) {
     auto run = [](const MakeMapArgs& a, uint32_t seed) {
         LibraryRandom().SeedAtFirstDraw(seed);
-        HostMap m(std::max(a.width, 1), std::max(a.height, 1), 0);
+        MapHolder m(std::max(a.width, 1), std::max(a.height, 1), 0);
         std::vector<ResourceRecord> resources;
         return MakeMapOperation(NativeContext(LibraryRandom(), nullptr), m.grid(), a, resources);
     };

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "nativehost/DrawnWords.h"
 #include "vocabulary/MapLocation.h"
 #include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
@@ -26,13 +27,12 @@
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 
 const Progress kSilent(nullptr);
 
-MapView View(HostMap& m, bool wrapX, bool wrapY) { return {m.grid(), m.width(), m.height(), wrapX, wrapY}; }
+MapView View(MapHolder& m, bool wrapX, bool wrapY) { return {m.grid(), m.width(), m.height(), wrapX, wrapY}; }
 
-int32_t CountOf(const HostMap& m, TerrainCode c) {
+int32_t CountOf(const MapHolder& m, TerrainCode c) {
     int32_t n = 0;
     for (int32_t x = 0; x < m.width(); ++x)
         for (int32_t y = 0; y < m.height(); ++y) n += m.At(x, y) == c;
@@ -70,7 +70,7 @@ TEST(TerrainFilling, BlockOrientationAndWrapAcrossEdges) {
             const bool flip = r.Random(2) != 0;
             return flip == c.byColumn && (c.byColumn ? cy >= h - 3 : cx >= w - 3);
         });
-        HostMap m(w, h, code::kSea);
+        MapHolder m(w, h, code::kSea);
         const int32_t land = FillLandMasses(LibraryRandom(), ChooseForms(), View(m, false, false), {5}, 0, 1, kSilent);
         EXPECT_EQ(land, 5) << c.name;
         for (int32_t x = 0; x < w; ++x) {
@@ -104,7 +104,7 @@ TEST(TerrainFilling, TinyMapsStayOnTheMap) {
     const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {2, 5}, {1, 7}, {3, 3}};
     for (const auto& size : sizes) {
         LibraryRandom().SeedAtFirstDraw(7);
-        HostMap m(size.first, size.second, code::kSea);
+        MapHolder m(size.first, size.second, code::kSea);
         const int32_t land = FillLandMasses(LibraryRandom(), ChooseForms(), View(m, false, false), {100, 0, 3}, 0, 1, kSilent);
         EXPECT_EQ(land, size.first * size.second);
         EXPECT_EQ(CountOf(m, code::kLand), land);
@@ -117,7 +117,7 @@ TEST(TerrainElevation, StampRingsAndHandOver) {
     // some amount left (h, since the one K went to the centre); each outer
     // square is h or untouched by its coin.
     LibraryRandom().SeedAtFirstDraw(11);
-    HostMap m(11, 11, code::kLand);
+    MapHolder m(11, 11, code::kLand);
     RaisedAmounts left{1, 4, 100};
     EXPECT_TRUE(StampRaisedArea(LibraryRandom(), View(m, false, false), 5, 5, {0, 1, 2}, left));
     EXPECT_EQ(m.At(5, 5), code::kPeaks);
@@ -149,7 +149,7 @@ TEST(TerrainElevation, StampStopsAtTheEdgeOfAWrappingMap) {
     // within ring 5 on the map is K (the only amount), and nothing lands on
     // the far side, where the stamp would continue if it wrapped.
     LibraryRandom().SeedAtFirstDraw(12);
-    HostMap m(16, 16, code::kLand);
+    MapHolder m(16, 16, code::kLand);
     RaisedAmounts left{1000, 0, 0};
     EXPECT_TRUE(StampRaisedArea(LibraryRandom(), View(m, true, true), 0, 0, {2, 5, 7}, left));
     for (int32_t x = 0; x < 16; ++x) {
@@ -163,7 +163,7 @@ TEST(TerrainElevation, StampStopsAtTheEdgeOfAWrappingMap) {
         }
     }
     // Over no plain land a stamp writes nothing and spends no amount.
-    HostMap sea(5, 5, code::kSea);
+    MapHolder sea(5, 5, code::kSea);
     RaisedAmounts some{3, 3, 3};
     EXPECT_FALSE(StampRaisedArea(LibraryRandom(), View(sea, false, false), 2, 2, {0, 1, 2}, some));
     EXPECT_EQ(some.Total(), 9);
@@ -173,15 +173,15 @@ TEST(TerrainElevation, RaisingReportsThousandthsAndEndsAfterMisses) {
     // A map of sea: every attempt misses, so exactly 1000 attempts, each with
     // a report of 0 and two draws.
     LibraryRandom().SeedAtFirstDraw(13);
-    HostMap sea(8, 8, code::kSea);
+    MapHolder sea(8, 8, code::kSea);
     testing::RecordedProgress().clear();
     RaiseLand(LibraryRandom(), View(sea, false, false), {1, 3, 5}, {0, 1, 2}, Progress(testing::RecordingReporter()));
     EXPECT_EQ(testing::RecordedProgress().size(), 1000u);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 2000u);
+    EXPECT_EQ(WordsDrawnSince(13, LibraryRandom()), 2000u);
     // Land everywhere: the values climb in thousandths of the total and the
     // last one is made before the attempt that places the last square.
     LibraryRandom().SeedAtFirstDraw(14);
-    HostMap land(20, 20, code::kLand);
+    MapHolder land(20, 20, code::kLand);
     testing::RecordedProgress().clear();
     RaiseLand(LibraryRandom(), View(land, false, false), {5, 15, 25}, {0, 1, 2}, Progress(testing::RecordingReporter()));
     const auto& log = testing::RecordedProgress();
@@ -203,7 +203,7 @@ TEST(TerrainBands, RowsOfTheColdAndHotBands) {
     ASSERT_EQ(c.coldDepth, 2);
     ASSERT_EQ(c.hotReach, 25);
     LibraryRandom().SeedAtFirstDraw(21);
-    HostMap m(w, h, code::kLand);
+    MapHolder m(w, h, code::kLand);
     m.grid()[3][0] = code::kSea;  // not plain land: never changed
     LayClimateBands(LibraryRandom(), ChooseForms(), View(m, false, false), c);
     auto rowCount = [&](int32_t y, TerrainCode code) {
@@ -241,10 +241,10 @@ TEST(TerrainBands, OverlappingBandsDrawOnlyForPlainSquares) {
     c.hotReach = 20;
     c.coldBase = c.hotBase = 1000;
     LibraryRandom().SeedAtFirstDraw(22);
-    HostMap m(4, 40, code::kLand);
+    MapHolder m(4, 40, code::kLand);
     LayClimateBands(LibraryRandom(), ChooseForms(), View(m, false, false), c);
     EXPECT_EQ(CountOf(m, code::kCold), 160);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 160u);
+    EXPECT_EQ(WordsDrawnSince(22, LibraryRandom()), 160u);
 }
 
 TEST(TerrainTrails, StopSquaresAndPassableSquares) {
@@ -253,19 +253,19 @@ TEST(TerrainTrails, StopSquaresAndPassableSquares) {
     {
         LibraryRandom().SeedAtFirstDraw(31);
         const TerrainCode stops[] = {code::kSea, code::kCoast, code::kTrail, code::kTrail2, code::kPeaks, code::kCold};
-        HostMap m(6, 5, code::kSea);
+        MapHolder m(6, 5, code::kSea);
         for (int32_t x = 0; x < 6; ++x)
             for (int32_t y = 0; y < 5; ++y) m.grid()[x][y] = stops[(x + y) % 6];
         const std::vector<std::string> before = m.Rows();
         LayTrails(LibraryRandom(), View(m, false, false), 5, 50);
         EXPECT_EQ(m.Rows(), before);
-        EXPECT_EQ(LibraryRandom().wordsDrawn(), 40000u);
+        EXPECT_EQ(WordsDrawnSince(31, LibraryRandom()), 40000u);
     }
     // Only passable squares: exactly the amount is laid, over every kind.
     {
         LibraryRandom().SeedAtFirstDraw(32);
         const TerrainCode passable[] = {code::kLand, code::kHills, code::kMountains, code::kHot, code::kClump};
-        HostMap m(9, 7, code::kLand);
+        MapHolder m(9, 7, code::kLand);
         for (int32_t x = 0; x < 9; ++x)
             for (int32_t y = 0; y < 7; ++y) m.grid()[x][y] = passable[(x * 7 + y) % 5];
         LayTrails(LibraryRandom(), View(m, true, true), 20, 50);
@@ -273,10 +273,10 @@ TEST(TerrainTrails, StopSquaresAndPassableSquares) {
     }
     // An amount of 0 or less draws nothing.
     LibraryRandom().SeedAtFirstDraw(33);
-    HostMap m(4, 4, code::kLand);
+    MapHolder m(4, 4, code::kLand);
     LayTrails(LibraryRandom(), View(m, false, false), 0, 50);
     LayTrails(LibraryRandom(), View(m, false, false), -75, 50);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 0u);
+    EXPECT_EQ(WordsDrawnSince(33, LibraryRandom()), 0u);
 }
 
 TEST(TerrainTrails, TrailWrapsFromColumnZeroToTheLastColumn) {
@@ -293,7 +293,7 @@ TEST(TerrainTrails, TrailWrapsFromColumnZeroToTheLastColumn) {
             const uint32_t side = r.Random(2);
             return x == 0 && alongX != 0 && side == 0;
         });
-        HostMap m(w, 1, code::kLand);
+        MapHolder m(w, 1, code::kLand);
         LayTrails(LibraryRandom(), View(m, wrapX, false), 2, 0);
         const std::string row = m.Rows()[0];
         if (wrapX) {
@@ -310,14 +310,14 @@ TEST(TerrainTrails, TrailWrapsFromColumnZeroToTheLastColumn) {
 TEST(TerrainClumps, AmountsAndTheFailureBound) {
     // A negative amount writes nothing: 20000 empty walks of two draws.
     LibraryRandom().SeedAtFirstDraw(41);
-    HostMap m(6, 6, code::kLand);
+    MapHolder m(6, 6, code::kLand);
     GrowClumps(LibraryRandom(), View(m, false, false), -300);
     EXPECT_EQ(CountOf(m, code::kClump), 0);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 40000u);
+    EXPECT_EQ(WordsDrawnSince(41, LibraryRandom()), 40000u);
     // Zero: no draw at all.
     LibraryRandom().SeedAtFirstDraw(42);
     GrowClumps(LibraryRandom(), View(m, false, false), 0);
-    EXPECT_EQ(LibraryRandom().wordsDrawn(), 0u);
+    EXPECT_EQ(WordsDrawnSince(42, LibraryRandom()), 0u);
     // On plain land the amount is written exactly; more than the land holds
     // fills it and ends after the empty walks.
     LibraryRandom().SeedAtFirstDraw(43);
@@ -336,11 +336,11 @@ TEST(TerrainBorder, EdgesThatDoNotWrap) {
         {true, true, {"CCCCC", "CCCCC", "CCCCC", "CCCCC"}},
     };
     for (const Case& c : cases) {
-        HostMap m(5, 4, code::kLand);
+        MapHolder m(5, 4, code::kLand);
         MarkBorder(View(m, c.wrapX, c.wrapY));
         EXPECT_EQ(m.Rows(), c.rows) << c.wrapX << c.wrapY;
     }
-    HostMap one(1, 1, code::kSea);
+    MapHolder one(1, 1, code::kSea);
     MarkBorder(View(one, false, true));
     EXPECT_EQ(one.Rows(), std::vector<std::string>{"E"});
 }

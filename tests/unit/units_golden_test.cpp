@@ -25,14 +25,16 @@
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "support/Digest.h"
+#include "support/NamedArgs.h"
 #include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"
 
 namespace tarnvale {
 namespace {
 
-using testing::HostMap;
 using testing::Fnv1a64;
+using testing::MapArgs;
+using testing::UnitsFor;
 using testing::ProgressEvent;
 
 struct Quota {
@@ -51,55 +53,48 @@ struct AssignPlan {
 struct GoldenCase {
     const char* name;
     uint32_t seed;
-    int32_t width, height;
-    uint32_t wrapY, wrapX;
-    int32_t waterPercent, fragmentation, elevation;
+    MakeMapArgs map;  // the map the cities are placed on
     UnitsArgs units;
     std::vector<Quota> players;
     AssignPlan assign;
     uint64_t digest;
 };
 
-UnitsArgs Units(int32_t cityCount, int32_t citySize, int32_t spread, int32_t entryChance, uint32_t cluster,
-                uint32_t flagFirst, uint32_t mark, int32_t markCount, uint32_t ctf, int32_t ctfCount, uint32_t koth,
-                int32_t kothCount) {
-    UnitsArgs a;
-    a.cityCount = cityCount;
-    a.citySize = citySize;
-    a.citySizeSpread = spread;
-    a.entryChance = entryChance;
-    a.clusterCities = cluster;
-    a.flagFirstCities = flagFirst;
-    a.markCities = mark;
-    a.markCount = markCount;
-    a.makeCtfSpawns = ctf;
-    a.ctfSpawnCount = ctfCount;
-    a.makeKothRegion = koth;
-    a.kothSquareCount = kothCount;
-    return a;
+// The maps of these cases: temperature, wetness and resource level at 50,
+// no resources.
+MapArgs SettledMap(int32_t width, int32_t height) {
+    return MapArgs(width, height).Temperature(50).Wetness(50).ResourceLevel(50);
 }
 
 const std::vector<GoldenCase> kCases = {
-    {"landmass-40x30-none", 201, 40, 30, 0, 0, 55, 40, 40,
-     Units(30, 60, 25, 50, 0, 1, 0, 0, 0, 0, 0, 0), {{3, 0}, {2, 0}}, {true, 0, 1, 0, false},
+    {"landmass-40x30-none", 201, SettledMap(40, 30).Water(55).Fragmentation(40).Elevation(40),
+     UnitsFor(40, 30).Cities(30, 60, 25, 50).FlagFirstCities(), {{3, 0}, {2, 0}}, {true, 0, 1, 0, false},
      0x5891B15FD5C2931Cull},
-    {"clustered-48x32-wrapx", 202, 48, 32, 0, 1, 70, 60, 60,
-     Units(60, 30, 50, 101, 1, 0, 1, 4, 1, 5, 1, 12), {{2, 0}, {3, 0}, {2, 0}}, {true, 1, 1, 0, false},
+    {"clustered-48x32-wrapx", 202, SettledMap(48, 32).Water(70).Fragmentation(60).Elevation(60).WrapX(),
+     UnitsFor(48, 32).WrapX().Cities(60, 30, 50, 101).ClusterCities().MarkCities(4).CtfSpawns(5).KothRegion(12),
+     {{2, 0}, {3, 0}, {2, 0}}, {true, 1, 1, 0, false},
      0x7E968E2E0676C1EEull},
-    {"pass-by-pass-36x44-wrapy", 203, 36, 44, 1, 0, 50, 80, 50,
-     Units(20, 45, 10, 30, 0, 1, 1, 0, 1, 3, 1, 8), {{6, 0}, {6, 0}, {0, 0}, {-1, 0}, {9, 1}},
+    {"pass-by-pass-36x44-wrapy", 203, SettledMap(36, 44).Water(50).Fragmentation(80).Elevation(50).WrapY(),
+     UnitsFor(36, 44).WrapY().Cities(20, 45, 10, 30).FlagFirstCities().MarkCities(0).CtfSpawns(3).KothRegion(8),
+     {{6, 0}, {6, 0}, {0, 0}, {-1, 0}, {9, 1}},
      {true, 0, 0, 4, false}, 0xA9DDFCE4B71F0F31ull},
-    {"player-by-player-50x30-wrapxy", 204, 50, 30, 1, 1, 40, 60, 30,
-     Units(25, 50, 100, 70, 1, 1, 1, 30, 1, 6, 1, 50), {{12, 0}, {1, 0}, {0, 0}, {5, 0x80}},
+    {"player-by-player-50x30-wrapxy", 204,
+     SettledMap(50, 30).Water(40).Fragmentation(60).Elevation(30).WrapX().WrapY(),
+     UnitsFor(50, 30).WrapX().WrapY().Cities(25, 50, 100, 70).ClusterCities().FlagFirstCities().MarkCities(30)
+         .CtfSpawns(6).KothRegion(50),
+     {{12, 0}, {1, 0}, {0, 0}, {5, 0x80}},
      {true, 1, 1, 3, true}, 0x8324CB7E61A3C31Bull},
-    {"many-128x96-wrapx", 205, 128, 96, 0, 1, 50, 50, 50,
-     Units(220, 70, 30, 60, 0, 1, 1, 25, 1, 20, 1, 30), {{5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}},
+    {"many-128x96-wrapx", 205, SettledMap(128, 96).Water(50).Fragmentation(50).Elevation(50).WrapX(),
+     UnitsFor(128, 96).WrapX().Cities(220, 70, 30, 60).FlagFirstCities().MarkCities(25).CtfSpawns(20).KothRegion(30),
+     {{5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}},
      {true, 1, 0, 0, true}, 0xCF870F230612274Full},
-    {"crowded-12x10-none", 206, 12, 10, 0, 0, 30, 50, 50,
-     Units(60, 20, 0, 0, 0, 1, 1, 200, 1, 4, 1, 24), {{20, 0}, {20, 0}}, {false, 0, 0, 0, false},
+    {"crowded-12x10-none", 206, SettledMap(12, 10).Water(30).Fragmentation(50).Elevation(50),
+     UnitsFor(12, 10).Cities(60, 20, 0, 0).FlagFirstCities().MarkCities(200).CtfSpawns(4).KothRegion(24),
+     {{20, 0}, {20, 0}}, {false, 0, 0, 0, false},
      0xCD754E8C84A03A06ull},
-    {"tiny-3x3-none", 207, 3, 3, 0, 0, 20, 50, 50,
-     Units(3, 10, 50, 50, 0, 1, 0, 0, 1, 2, 1, 5), {{1, 0}}, {true, 0, 1, 1, false}, 0x94F43DD68B3F318Cull},
+    {"tiny-3x3-none", 207, SettledMap(3, 3).Water(20).Fragmentation(50).Elevation(50),
+     UnitsFor(3, 3).Cities(3, 10, 50, 50).FlagFirstCities().CtfSpawns(2).KothRegion(5),
+     {{1, 0}}, {true, 0, 1, 1, false}, 0x94F43DD68B3F318Cull},
 };
 
 std::vector<PlayerRecord> Players(const std::vector<Quota>& quotas) {
@@ -126,33 +121,18 @@ struct GoldenRun {
     ResultLists lists;
     std::vector<CityRecord> hostBefore, hostAfter;
     std::vector<ProgressEvent> unitsProgress, assignProgress;
-    HostMap map{1, 1};
+    MapHolder map{1, 1};
 };
 
 GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
     GoldenRun r;
     LibraryRandom().SeedAtFirstDraw(c.seed);
-    MakeMapArgs m;
-    m.width = c.width;
-    m.height = c.height;
-    m.wrapY = c.wrapY;
-    m.wrapX = c.wrapX;
-    m.waterPercent = c.waterPercent;
-    m.temperature = 50;
-    m.fragmentation = c.fragmentation;
-    m.wetness = 50;
-    m.elevation = c.elevation;
-    m.resourceLevel = 50;
-    r.map = HostMap(c.width, c.height, 0);
-    MakeMapOperation(NativeContext(LibraryRandom(), nullptr), r.map.grid(), m, r.lists.resources.mutableRecords());
+    r.map = MapHolder(c.map.width, c.map.height, 0);
+    MakeMapOperation(NativeContext(LibraryRandom(), nullptr), r.map.grid(), c.map, r.lists.resources.mutableRecords());
 
     const ProgressReporter* reporter = withReporter ? testing::RecordingReporter() : nullptr;
     const std::vector<PlayerRecord> players = Players(c.players);
     UnitsArgs u = c.units;
-    u.width = c.width;
-    u.height = c.height;
-    u.wrapY = c.wrapY;
-    u.wrapX = c.wrapX;
     u.playerCount = static_cast<int32_t>(players.size());
     testing::RecordedProgress().clear();
     MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), reporter, FixedRules(kTypes, Terrain())), r.map.grid(), u, players.data(), SettlementListsOf(r.lists));
@@ -174,13 +154,13 @@ GoldenRun RunCase(const GoldenCase& c, bool withReporter) {
         h.entryId = units[i].entryId;
         r.hostBefore.push_back(h);
     }
-    if (c.assign.offMapCity && !r.hostBefore.empty()) r.hostBefore.back().x = c.width + 3;
+    if (c.assign.offMapCity && !r.hostBefore.empty()) r.hostBefore.back().x = c.map.width + 3;
     r.hostAfter = r.hostBefore;
     AssignArgs a;
-    a.width = c.width;
-    a.height = c.height;
-    a.wrapY = c.wrapY;
-    a.wrapX = c.wrapX;
+    a.width = c.map.width;
+    a.height = c.map.height;
+    a.wrapY = c.map.wrapY;
+    a.wrapX = c.map.wrapX;
     a.cityCount = static_cast<int32_t>(r.hostAfter.size());
     a.clusterCities = c.assign.clusterCities;
     a.flagFirstCities = c.assign.flagFirstCities;
@@ -219,7 +199,7 @@ void CheckAgainstTheRules(const GoldenCase& c, const GoldenRun& r) {
     int32_t marked = 0;
     for (size_t i = 0; i < units.size(); ++i) {
         const UnitRecord& u = units[i];
-        ASSERT_TRUE(u.x >= 0 && u.x < c.width && u.y >= 0 && u.y < c.height);
+        ASSERT_TRUE(u.x >= 0 && u.x < c.map.width && u.y >= 0 && u.y < c.map.height);
         EXPECT_EQ(u.reservedA, -1);
         EXPECT_EQ(u.hostId, -1);
         EXPECT_EQ(u.reservedB, 3);
@@ -238,7 +218,7 @@ void CheckAgainstTheRules(const GoldenCase& c, const GoldenRun& r) {
         marked += u.marked;
         for (size_t j = 0; j < i; ++j) {
             const int32_t dx = std::abs(u.x - units[j].x), dy = std::abs(u.y - units[j].y);
-            EXPECT_FALSE((dx <= 1 || dx == c.width - 1) && (dy <= 1 || dy == c.height - 1)) << i << " " << j;
+            EXPECT_FALSE((dx <= 1 || dx == c.map.width - 1) && (dy <= 1 || dy == c.map.height - 1)) << i << " " << j;
         }
     }
     for (size_t p = 0; p < c.players.size(); ++p) {
@@ -256,8 +236,8 @@ void CheckAgainstTheRules(const GoldenCase& c, const GoldenRun& r) {
     // All the spawns asked for, unless every square a draw can reach holds
     // a city (then the redraws give up and there are none).
     bool roomForSpawns = false;
-    const int32_t x0 = c.wrapX ? 0 : 1, x1 = c.wrapX ? c.width - 1 : c.width - 2;
-    const int32_t y0 = c.wrapY ? 0 : 1, y1 = c.wrapY ? c.height - 1 : c.height - 2;
+    const int32_t x0 = c.map.wrapX ? 0 : 1, x1 = c.map.wrapX ? c.map.width - 1 : c.map.width - 2;
+    const int32_t y0 = c.map.wrapY ? 0 : 1, y1 = c.map.wrapY ? c.map.height - 1 : c.map.height - 2;
     for (int32_t x = x0; x <= x1; ++x) {
         for (int32_t y = y0; y <= y1; ++y) {
             bool city = false;
@@ -271,7 +251,7 @@ void CheckAgainstTheRules(const GoldenCase& c, const GoldenRun& r) {
     }
     EXPECT_EQ(r.lists.kothRegion.Count(), c.units.makeKothRegion ? c.units.kothSquareCount + 1 : 0);
     for (const SquareRecord& s : r.lists.kothRegion.records()) {
-        EXPECT_TRUE(s.x >= 0 && s.x < c.width && s.y >= 0 && s.y < c.height);
+        EXPECT_TRUE(s.x >= 0 && s.x < c.map.width && s.y >= 0 && s.y < c.map.height);
     }
     // AssignOwnersToCities writes owner, isFirstCity, size and entryId only.
     for (size_t i = 0; i < r.hostAfter.size(); ++i) {

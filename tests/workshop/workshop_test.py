@@ -14,12 +14,15 @@ with its cities (median of 15, after a warm-up) instead of running the tests.
 """
 
 import argparse
+import base64
 import functools
 import http.server
 import json
+import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -123,7 +126,6 @@ class Page:
 class WorkshopTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        import tempfile
         cls.temp = tempfile.TemporaryDirectory()
         cls.server = serve(ARGS.page)
         cls.driver = start_browser()
@@ -144,6 +146,7 @@ class WorkshopTest(unittest.TestCase):
     def test_world_file_is_the_tools(self):
         cases = [
             {"seed": 7, "width": 96, "height": 64, "water-percent": 40},
+            {"seed": 14, "width": 256, "height": 256},
             {"seed": 11, "width": 40, "height": 30, "wrap-x": False, "wrap-y": False},
             {"seed": 12, "width": 40, "height": 30, "wrap-x": True, "wrap-y": True},
             {"seed": 13, "width": 30, "height": 44, "wrap-x": False, "wrap-y": True},
@@ -160,6 +163,29 @@ class WorkshopTest(unittest.TestCase):
                 self.page.set(options)
                 self.assertEqual(without_program(self.page.world_file()),
                                  without_program(tool_world_file(options, self.temp.name)))
+
+    def test_picture_is_the_tools(self):
+        options = {"seed": 6, "width": 50, "height": 34, "make-ctf-spawns": True, "make-koth-region": True,
+                   "mark-cities": True}
+        path = self.temp.name + "/world.png"
+        run_tool("generate", *tool_arguments(options), "--no-preview", "--no-report", "--png", path)
+        with open(path, "rb") as f:
+            tool_png = base64.b64encode(f.read()).decode()
+        self.page.set(options)
+        same = self.page.call("""
+            const pixels = async (blob) => {
+              const bitmap = await createImageBitmap(blob);
+              const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+              const ctx = c.getContext('2d');
+              ctx.drawImage(bitmap, 0, 0);
+              return [bitmap.width, bitmap.height, ctx.getImageData(0, 0, bitmap.width, bitmap.height).data];
+            };
+            const tool = await pixels(await (await fetch('data:image/png;base64,' + args[0])).blob());
+            const page = await pixels(await w.picture());
+            return [tool[0], tool[1], page[0], page[1], tool[2].every((v, i) => v === page[2][i])];""",
+                              tool_png)
+        self.assertEqual(same[:2], same[2:4])
+        self.assertTrue(same[4], "the page's picture differs from the tool's")
 
     def test_refused_setting_keeps_the_world(self):
         self.page.set({"seed": 4, "width": 50, "height": 40})
@@ -192,6 +218,8 @@ class WorkshopTest(unittest.TestCase):
         self.page.set({"seed": 31, "width": 70, "height": 45, "wrap-y": True, "temperature": "random",
                        "quotas": [2, 5, 1], "exclude": [2], "make-koth-region": True})
         address, made = self.driver.current_url, self.page.world_file()
+        drawn = json.loads(made)["makeMap"]["resolved"]["temperature"]
+        self.assertEqual(self.driver.find_element(By.ID, "drawn-temperature").text, ": %d" % drawn)
         self.page.set({"seed": 1})
         self.driver.get(address)
         self.page.call("await w.ready;")
@@ -275,6 +303,11 @@ def main():
     parser.add_argument("--tool", required=True, help="the native world tool")
     parser.add_argument("--measure", action="store_true")
     ARGS, rest = parser.parse_known_args()
+    if not os.access(ARGS.tool, os.X_OK):
+        sys.exit("no world tool at %s: build the native preset first (cmake --preset native && "
+                 "cmake --build --preset native --target tarnvale)" % ARGS.tool)
+    if not os.path.isfile(os.path.join(ARGS.page, "tarnvale-workshop.wasm")):
+        sys.exit("no workshop in %s: build the web preset first (cmake --build --preset web)" % ARGS.page)
     if ARGS.measure:
         measure()
         return

@@ -7,6 +7,7 @@
 #include "tools/cli/FileAccess.h"
 #include "tools/cli/ProgressBar.h"
 #include "tools/cli/RunOutputs.h"
+#include "tools/world/SafeText.h"
 #include "tools/cli/TerminalText.h"
 #include "tools/world/WorldMaking.h"
 #include "tools/world/WorldPicture.h"
@@ -48,7 +49,7 @@ public:
 
     int Run() override {
         const std::string file = a.world;
-        World world = WorldFromJsonText(ReadWholeFile(file, "WORLD"), file);
+        World world = WorldFromJsonText(ReadWholeFile(file, "WORLD"), TerminalSafe(file));
         AssignSettings settings;
         const bool clusterGiven = app_->count("--cluster-cities") + app_->count("--no-cluster-cities") > 0;
         const bool flagGiven = app_->count("--flag-first-cities") + app_->count("--no-flag-first-cities") > 0;

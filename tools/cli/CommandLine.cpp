@@ -10,6 +10,7 @@
 #include "tools/cli/Commands.h"
 #include "tools/world/SafeText.h"
 #include "tools/world/ToolError.h"
+#include "tools/world/WorldFile.h"
 
 namespace tarnvale::tool {
 
@@ -64,12 +65,15 @@ int RunTool(int argc, char** argv) {
                  "the players, and draws them. Every result follows from the seed and the options.",
                  "tarnvale");
     app.require_subcommand(1);
+    app.set_version_flag("--version", "tarnvale " + std::string(ProgramVersion()));
     app.formatter(std::make_shared<HelpFormatter>());
     app.get_formatter()->column_width(HelpFormatter::kColumn);
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(AddGenerateCommand(app));
     commands.push_back(AddAssignCommand(app));
     commands.push_back(AddRenderCommand(app));
+    commands.push_back(AddSearchCommand(app));
+    commands.push_back(AddSweepCommand(app));
     commands.push_back(AddRulesCommand(app));
 
     try {
@@ -81,9 +85,18 @@ int RunTool(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);
         std::string what = e.what();
-        if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos)
-            what = "give a command: generate, assign, render or rules (see tarnvale --help)";
-        std::fprintf(stderr, "tarnvale: %s\n", what.c_str());
+        const std::string commandList = "generate, assign, render, search, sweep or rules";
+        const bool noCommand = dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos;
+        if (noCommand && argc <= 1) {
+            what = "give a command: " + commandList + " (see tarnvale --help)";
+        } else if (noCommand || (dynamic_cast<const CLI::ExtrasError*>(&e) && app.get_subcommands().empty() && argc > 1)) {
+            const std::string word = argv[1];
+            what = (word.rfind("-", 0) == 0 ? "unknown option '" : "unknown command '") + TerminalSafe(word) +
+                   "'; give a command: " + commandList + " (see tarnvale --help)";
+        } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) && what.find("At Most 1 required") != std::string::npos) {
+            what = what.substr(0, what.find(':')) + ": given more than once; give it once";
+        }
+        std::fprintf(stderr, "tarnvale: %s\n", TerminalSafe(what).c_str());
         return kExitBadInput;
     }
 

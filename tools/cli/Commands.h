@@ -23,5 +23,7 @@ std::unique_ptr<Command> AddGenerateCommand(CLI::App& app);
 std::unique_ptr<Command> AddAssignCommand(CLI::App& app);
 std::unique_ptr<Command> AddRenderCommand(CLI::App& app);
 std::unique_ptr<Command> AddRulesCommand(CLI::App& app);
+std::unique_ptr<Command> AddSearchCommand(CLI::App& app);
+std::unique_ptr<Command> AddSweepCommand(CLI::App& app);
 
 }  // namespace tarnvale::tool

@@ -38,6 +38,45 @@ CLI::Validator PercentOrRandom() {
         "");
 }
 
+CLI::Validator IntListIn(int64_t lo, int64_t hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            if (text.empty()) return "the list is empty";
+            size_t start = 0;
+            for (int item = 1;; ++item) {
+                const size_t comma = text.find(',', start);
+                std::string value = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (value.empty()) return "item " + std::to_string(item) + " of " + text + " is empty";
+                const std::string error = IntIn(lo, hi)(value);
+                if (!error.empty()) return "item " + std::to_string(item) + " of " + text + ": " + error;
+                if (comma == std::string::npos) return std::string();
+                start = comma + 1;
+            }
+        },
+        "");
+}
+
+std::vector<int> IntList(const std::string& text) {
+    std::vector<int> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        values.push_back(std::stoi(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        if (comma == std::string::npos) return values;
+        start = comma + 1;
+    }
+}
+
+int ScaleValue(const std::string& text) {
+    const auto whole = [](const std::string& t, int64_t lo, int64_t hi) -> int64_t {
+        if (t.empty() || t.size() > 6 || t.find_first_not_of("0123456789") != std::string::npos) return 0;
+        const int64_t v = std::stoll(t);
+        return v >= lo && v <= hi ? v : 0;
+    };
+    if (text.rfind("1/", 0) == 0) return -static_cast<int>(whole(text.substr(2), 2, 4096));
+    return static_cast<int>(whole(text, 1, 64));
+}
+
 Setting ToSetting(const std::string& text, Setting fallback) {
     if (text.empty()) return fallback;
     if (text == "random") return Setting{true, fallback.value};
@@ -88,11 +127,19 @@ void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool 
                     "squares around a first city whose resources and land the report counts, 0..100 (default 5)")
         ->type_name("0..100")
         ->check(IntIn(0, 100));
-    cmd->add_option("--scale", o.scale, "pixels per square in pictures, 1..64 (default: about 800 pixels across, "
-                                        "at most 16 per square)")
-        ->type_name("1..64")
-        ->check(IntIn(1, 64));
-    cmd->add_option("--colour", o.colour, "colour the preview: auto (when standard output is a terminal), "
+    cmd->add_option_function<std::string>(
+           "--scale", [&o](const std::string& text) { o.scale = ScaleValue(text); },
+           "pixels per square in pictures, 1..64, or 1/K for one pixel per block of K x K squares, 2..4096, "
+           "each pixel in the block's commonest terrain (default: about 800 pixels across, at most 16 per "
+           "square, blocks for maps longer than 1024 squares)")
+        ->type_name("N|1/K")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return ScaleValue(text) != 0 ? std::string()
+                                             : "expected 1..64 or 1/K with K in 2..4096, found '" + text + "'";
+            },
+            ""));
+    cmd->add_option("--colour,--color", o.colour, "colour the preview: auto (when standard output is a terminal), "
                                           "always or never (default auto)")
         ->type_name("WHEN")
         ->check(CLI::IsMember({"auto", "always", "never"}));
@@ -100,7 +147,7 @@ void AddOutputOptions(CLI::App* cmd, OutputOptions& o, bool textByDefault, bool 
                     "most columns of the preview; a wider map shows every k-th square, 10..1000 (default 100)")
         ->type_name("10..1000")
         ->check(IntIn(10, 1000));
-    if (stages) cmd->add_flag("--quiet,-q", o.quiet, "no progress bar and no note of a chosen seed on standard error");
+    cmd->add_flag("--quiet,-q", o.quiet, "no progress bar and no note of a chosen seed on standard error");
 }
 
 void AddPlayerOptions(CLI::App* cmd, PlayerOptions& p, const std::string& fallback) {
@@ -112,17 +159,16 @@ void AddPlayerOptions(CLI::App* cmd, PlayerOptions& p, const std::string& fallba
                         std::string(fallback == "4" ? "4" : "the world's, else 4") + ")")
         ->type_name("0..10000")
         ->check(IntIn(0, 10000));
-    cmd->add_option("--quotas", p.quotas,
-                    "each player's quota in player order, e.g. 3,2,0,3 (0..10000 each); also gives the number "
-                    "of players")
+    cmd->add_option_function<std::string>(
+           "--quotas", [&p](const std::string& text) { p.quotas = IntList(text); },
+           "each player's quota in player order, e.g. 3,2,0,3 (0..10000 each); also gives the number of players")
         ->type_name("LIST")
-        ->delimiter(',')
-        ->check(IntIn(0, 10000));
-    cmd->add_option("--exclude", p.exclude,
-                    "players taking no part (no land mass, no city), by index from 0, e.g. 3 or 1,3")
+        ->check(IntListIn(0, 10000));
+    cmd->add_option_function<std::string>(
+           "--exclude", [&p](const std::string& text) { p.exclude = IntList(text); },
+           "players taking no part (no land mass, no city), by index from 0, e.g. 3 or 1,3")
         ->type_name("LIST")
-        ->delimiter(',')
-        ->check(IntIn(0, 63));
+        ->check(IntListIn(0, 63));
 }
 
 namespace {

@@ -15,8 +15,15 @@ namespace tarnvale::tool {
 
 // A whole number in lo..hi.
 CLI::Validator IntIn(int64_t lo, int64_t hi);
+// A list of whole numbers in lo..hi, "3,2,0"; no item may be empty.
+CLI::Validator IntListIn(int64_t lo, int64_t hi);
+// The numbers of a list IntListIn accepted.
+std::vector<int> IntList(const std::string& text);
 // A percentage 0..100, or the word random.
 CLI::Validator PercentOrRandom();
+// --scale: "N" pixels per square (1..64) or "1/K" one pixel per K x K
+// squares (2..4096), as the picture's scale (N, or -K).
+int ScaleValue(const std::string& text);
 Setting ToSetting(const std::string& text, Setting fallback);
 std::string SettingText(const Setting& s);
 
@@ -31,7 +38,7 @@ struct OutputOptions {
     std::string report;       // --report [text|json]: "" when not given
     bool reportOff = false;   // --no-report
     int radius = 5;           // --radius: squares around a first city in the report
-    int scale = 0;            // --scale: pixels per square, 0 = chosen by map size
+    int scale = 0;            // --scale: pixels per square; -k one pixel per k x k squares; 0 = chosen by map size
     std::string colour = "auto";
     int previewWidth = 100;   // --preview-width: columns of the text preview
     bool quiet = false;       // --quiet

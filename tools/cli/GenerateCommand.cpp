@@ -13,10 +13,10 @@
 
 namespace tarnvale::tool {
 
-void AddGenerateOptions(CLI::App* cmd, GenerateOptions& g) {
+void AddGenerateOptions(CLI::App* cmd, GenerateOptions& g, bool withSeed) {
     const MapSettings m;
     const SettleSettings s;
-    AddSeedOption(cmd, g.seed, "world");
+    if (withSeed) AddSeedOption(cmd, g.seed, "world");
     cmd->add_option("--width", g.width, "map columns, 4..4096 (default 80)")->type_name("4..4096")->check(IntIn(4, 4096));
     cmd->add_option("--height", g.height, "map rows, 4..4096 (default 50)")->type_name("4..4096")->check(IntIn(4, 4096));
     cmd->add_flag("--wrap-x,!--no-wrap-x", g.wrapX,
@@ -80,7 +80,7 @@ void AddGenerateOptions(CLI::App* cmd, GenerateOptions& g) {
     cmd->add_option("--koth-square-count", g.settle.kothSquareCount,
                     "the region lists this many squares plus one, -1 (empty) up to the shorter map side squared "
                     "minus 1 (default " + std::to_string(s.kothSquareCount) + ")")
-        ->type_name("N")->check(IntIn(-1, 4096LL * 4096 - 1));
+        ->type_name("N")->check(IntIn(INT32_MIN, INT32_MAX));
     AddRulesOption(cmd, g.out, "the built-in rules");
 }
 
@@ -100,10 +100,10 @@ GenerateRequest RequestFrom(const GenerateOptions& g) {
     q.map.makeResources = g.makeResources;
     q.settle = g.settle;
     const int64_t shorter = std::min(g.width, g.height);
-    if (q.settle.kothSquareCount > shorter * shorter - 1)
+    if (q.settle.kothSquareCount < -1 || q.settle.kothSquareCount > shorter * shorter - 1)
         throw InputError("--koth-square-count: " + std::to_string(q.settle.kothSquareCount) +
-                         " is out of range -1.." + std::to_string(shorter * shorter - 1) + " for a " +
-                         std::to_string(g.width) + " x " + std::to_string(g.height) + " map");
+                         " is out of range -1.." + std::to_string(shorter * shorter - 1) + " for a map of " +
+                         std::to_string(g.width) + " x " + std::to_string(g.height) + " squares");
     q.players = ResolvePlayers(g.players, nullptr);
     if (!g.seed.empty()) q.seed = static_cast<uint32_t>(std::stoull(g.seed));
     return q;

@@ -22,9 +22,9 @@ struct GenerateOptions {
     OutputOptions out;
 };
 
-// Every generate option but the outputs: the seed, the map and its settings,
-// the settlement, the players and --rules.
-void AddGenerateOptions(CLI::App* cmd, GenerateOptions& g);
+// Every generate option but the outputs: the seed (with `withSeed`), the map
+// and its settings, the settlement, the players and --rules.
+void AddGenerateOptions(CLI::App* cmd, GenerateOptions& g, bool withSeed = true);
 // The request these options make (seed 0 when none was given). Throws
 // InputError on a value out of range for this map.
 GenerateRequest RequestFrom(const GenerateOptions& g);

@@ -3,6 +3,7 @@
 #include "tools/cli/CommonOptions.h"
 #include "tools/cli/FileAccess.h"
 #include "tools/cli/RunOutputs.h"
+#include "tools/world/SafeText.h"
 #include "tools/world/ToolError.h"
 #include "tools/world/WorldPicture.h"
 
@@ -27,7 +28,7 @@ public:
     int Run() override {
         if (!r.out.pngGiven && !r.out.PreviewShown() && !r.out.ReportShown())
             throw InputError("render: nothing to do; give --png FILE, --preview or --report");
-        const World world = WorldFromJsonText(ReadWholeFile(r.world, "WORLD"), r.world);
+        const World world = WorldFromJsonText(ReadWholeFile(r.world, "WORLD"), TerminalSafe(r.world));
         const Rules rules = ChooseRules(r.out, &world);
         RunOutputs outputs(r.out, world.width, world.height, rules);
         outputs.Finish(world, "");

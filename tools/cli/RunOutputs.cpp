@@ -41,7 +41,7 @@ bool IsStageFileName(const std::string& name) {
 }
 
 RunOutputs::RunOutputs(const OutputOptions& o, int32_t width, int32_t height, const Rules& rules)
-    : o_(o), rules_(rules), scale_(o.scale > 0 ? o.scale : DefaultScale(width, height)) {
+    : o_(o), rules_(rules), scale_(o.scale != 0 ? o.scale : DefaultPictureScale(width, height)) {
     if (o.ReportJson() && o.previewOn)
         throw InputError("--preview: standard output carries the report as JSON; leave out --preview or "
                          "--report json");
@@ -62,7 +62,7 @@ RunOutputs::RunOutputs(const OutputOptions& o, int32_t width, int32_t height, co
     CheckDistinct(targets);
     if (o.pngGiven || o.stagesGiven) {
         constexpr int64_t kMaxSide = 16384;
-        if (static_cast<int64_t>(width) * scale_ > kMaxSide || static_cast<int64_t>(height) * scale_ > kMaxSide)
+        if (MapPixels(width, scale_) > kMaxSide || MapPixels(height, scale_) > kMaxSide)
             throw InputError("--scale: " + std::to_string(scale_) + " pixels per square makes the picture of a " +
                              std::to_string(width) + " x " + std::to_string(height) +
                              " map wider or higher than 16384 pixels");

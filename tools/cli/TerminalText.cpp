@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tools/world/Palette.h"
+#include "tools/world/SafeText.h"
 
 namespace tarnvale::tool {
 
@@ -103,7 +104,7 @@ std::string Preview(const World& w, const Rules& rules, bool colour, int maxColu
         listed.insert(t.code);
         std::string item = colour ? Ansi(t.colour, TextOn(t.colour), false, false) + CodeName(t.code) + "\033[0m"
                                   : CodeName(t.code);
-        legend += (legend.empty() ? "" : "  ") + item + " " + t.name;
+        legend += (legend.empty() ? "" : "  ") + item + " " + TerminalSafe(t.name);
     }
     for (uint16_t c : present) {
         if (!listed.count(c)) legend += (legend.empty() ? "" : "  ") + CodeName(c) + " (no terrain type)";

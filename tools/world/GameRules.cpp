@@ -172,7 +172,7 @@ ordered_json RulesToJson(const Rules& rules) {
         ordered_json e;
         e["id"] = u.id;
         e["name"] = u.name;
-        e["isCity"] = u.isCity;
+        e["isCity"] = u.isCity != 0;
         e["entries"] = u.entries;
         units.push_back(e);
     }

@@ -1,12 +1,75 @@
 #include "tools/world/JsonFields.h"
 
+#include "tools/world/SafeText.h"
 #include "tools/world/ToolError.h"
 
 namespace tarnvale::tool {
 
 using nlohmann::json;
 
+namespace {
+
+// Where the nesting of arrays and objects in `text` first goes deeper than
+// `limit` (the byte offset), or npos. Brackets inside strings do not count.
+size_t TooDeepAt(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > limit) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+// Appends a short rendering of `v` to `out`, stopping once `out` is longer
+// than `limit`: nested values are cut off, never written out whole.
+void ShownInto(const json& v, std::string& out, size_t limit, int depth) {
+    if (out.size() > limit) return;
+    if (v.is_object() || v.is_array()) {
+        const bool object = v.is_object();
+        if (depth >= 3 && !v.empty()) {
+            out += object ? "{...}" : "[...]";
+            return;
+        }
+        out += object ? "{" : "[";
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() <= limit; ++it) {
+            if (!first) out += ", ";
+            first = false;
+            if (object) out += json(it.key()).dump() + ": ";
+            ShownInto(*it, out, limit, depth + 1);
+        }
+        out += object ? "}" : "]";
+        return;
+    }
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        out += json(s.size() > limit ? s.substr(0, limit) : s).dump();
+        return;
+    }
+    out += v.dump();
+}
+
+}  // namespace
+
 json ParseJsonText(const std::string& text, const std::string& file) {
+    const size_t deep = TooDeepAt(text, kMaxJsonDepth);
+    if (deep != std::string::npos) {
+        size_t line = 1;
+        for (size_t i = 0; i < deep; ++i) line += text[i] == '\n';
+        throw InputError(file + ": line " + std::to_string(line) + ": arrays and objects nested deeper than " +
+                         std::to_string(kMaxJsonDepth) + " levels; the tool reads no deeper");
+    }
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
@@ -40,9 +103,10 @@ std::string IndexPath(const std::string& base, size_t index) {
 }
 
 std::string Shown(const json& value) {
-    std::string text = value.dump();
+    std::string text;
+    ShownInto(value, text, 40, 0);
     if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
+    return TerminalSafe(text);
 }
 
 ObjectReader::ObjectReader(const json& object, std::string file, std::string path)

@@ -11,14 +11,19 @@
 
 namespace tarnvale::tool {
 
-// Parses `text`; a syntax error becomes an InputError "FILE: line L, column C: ...".
+// Deepest nesting of arrays and objects a rules or world file may have.
+constexpr int kMaxJsonDepth = 64;
+
+// Parses `text`; a syntax error becomes an InputError "FILE: line L, column C: ...",
+// and so does nesting deeper than kMaxJsonDepth.
 nlohmann::json ParseJsonText(const std::string& text, const std::string& file);
 
 // "a.b", "a[3]": the field paths used in messages.
 std::string FieldPath(const std::string& base, const std::string& name);
 std::string IndexPath(const std::string& base, size_t index);
 
-// A short rendering of a JSON value for messages.
+// A short rendering of a JSON value for messages (at most 40 characters, safe
+// for a terminal).
 std::string Shown(const nlohmann::json& value);
 
 // One JSON object read field by field. Every read marks the field as known;

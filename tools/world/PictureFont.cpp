@@ -1,5 +1,7 @@
 #include "tools/world/PictureFont.h"
 
+#include "tools/world/SafeText.h"
+
 namespace tarnvale::tool {
 
 namespace {
@@ -102,11 +104,21 @@ const Glyph kGlyphs[] = {
 
 }  // namespace
 
-const uint8_t* GlyphRows(char c) {
-    for (const Glyph& g : kGlyphs) {
-        if (g.c == c) return g.rows;
+// The replacement mark: a box around a small question mark.
+const uint8_t kReplacement[kGlyphHeight] = {0x1F, 0x11, 0x15, 0x19, 0x13, 0x1B, 0x1F, 0x00};
+
+const uint8_t* GlyphRows(char32_t c) {
+    if (c < 0x80) {
+        for (const Glyph& g : kGlyphs) {
+            if (static_cast<char32_t>(static_cast<unsigned char>(g.c)) == c) return g.rows;
+        }
     }
-    return GlyphRows('?');
+    return kReplacement;
+}
+
+int TextWidth(const std::string& text, int size) {
+    const size_t n = CodePoints(text).size();
+    return n == 0 ? 0 : (static_cast<int>(n) * kGlyphAdvance - 1) * size;
 }
 
 }  // namespace tarnvale::tool

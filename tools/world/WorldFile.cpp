@@ -144,10 +144,19 @@ std::vector<SquareRecord> SquaresFrom(ObjectReader& top, const char* name, const
 
 }  // namespace
 
+const char* ProgramVersion() {
+#ifdef TARNVALE_VERSION
+    return TARNVALE_VERSION;
+#else
+    return "unknown";
+#endif
+}
+
 std::string WorldToJsonText(const World& w, const ordered_json& report) {
     ordered_json j;
     j["format"] = "tarnvale world";
     j["version"] = kWorldFormatVersion;
+    j["program"] = std::string("tarnvale ") + ProgramVersion();
     if (w.seed) j["seed"] = *w.seed;
     j["map"] = ordered_json{{"width", w.width}, {"height", w.height}, {"wrapX", w.wrapX}, {"wrapY", w.wrapY}};
     if (w.makeMap) {
@@ -383,6 +392,7 @@ World WorldFromJsonText(const std::string& text, const std::string& file) {
     if (top.Has("rules")) w.rules = RulesFromJson(top.Get("rules"), file, "rules");
     top.Ignore("comment");
     top.Ignore("report");
+    top.Ignore("program");
     top.Finish();
     return w;
 }

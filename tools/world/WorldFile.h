@@ -22,6 +22,10 @@ namespace tarnvale::tool {
 
 constexpr int kWorldFormatVersion = 1;
 
+// The tool's version (the build's project version), recorded in the world
+// file as "program": "tarnvale VERSION".
+const char* ProgramVersion();
+
 // One of the six terrain settings: a percentage, or a random draw.
 struct Setting {
     bool random = false;  // the library draws the value

@@ -58,6 +58,12 @@ ResolvedSettings Resolved(const tarnvale::ResolvedSettings& r) {
 
 }  // namespace
 
+void CheckRules(const Rules& rules) {
+    TerrainTable terrain;
+    for (const TerrainRule& t : rules.terrain) terrain.Add(t.code, t.category);
+    if (CheckRequiredTerrainCodes(terrain) == kMissingTerrainCode) throw InputError(MissingTerrainMessage(rules));
+}
+
 World Generate(const GenerateRequest& q, const Rules& rules, RunObserver& observer) {
     auto builder = std::make_unique<WorldBuild>();
     Databases db;

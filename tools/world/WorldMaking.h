@@ -52,6 +52,9 @@ struct GenerateRequest {
     std::vector<PlayerSpec> players;
 };
 
+// Throws InputError when SetDatabases would reject the rules (the 25 answer).
+void CheckRules(const Rules& rules);
+
 // MakeMap, then MakeUnitsAndMines, on a fresh world builder. Throws
 // InputError when SetDatabases rejects the rules (the 25 answer).
 World Generate(const GenerateRequest& request, const Rules& rules, RunObserver& observer);

@@ -5,6 +5,7 @@
 
 #include "tools/world/PictureFont.h"
 #include "tools/world/Palette.h"
+#include "tools/world/SafeText.h"
 
 namespace tarnvale::tool {
 
@@ -33,8 +34,9 @@ void Image::Fill(int x, int y, int w, int h, Rgb c) {
 }
 
 void Image::Text(int x, int y, const std::string& text, int size, Rgb c) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t* rows = GlyphRows(text[i]);
+    const std::vector<char32_t> characters = CodePoints(text);
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const uint8_t* rows = GlyphRows(characters[i]);
         const int gx = x + static_cast<int>(i) * kGlyphAdvance * size;
         for (int r = 0; r < kGlyphHeight; ++r)
             for (int b = 0; b < kGlyphWidth; ++b)
@@ -50,6 +52,20 @@ void Image::Paste(const Image& other, int x, int y) {
 int DefaultScale(int32_t width, int32_t height) {
     const int32_t longer = std::max(width, height * 8 / 5);
     return std::clamp<int32_t>(800 / std::max<int32_t>(longer, 1), 1, 16);
+}
+
+int MapPixels(int32_t squares, int scale) {
+    return scale > 0 ? squares * scale : static_cast<int>((squares + (-scale) - 1) / (-scale));
+}
+
+int FitScale(int32_t width, int32_t height, int pixels) {
+    const int32_t longer = std::max(width, height);
+    if (longer <= pixels) return std::max(1, pixels / std::max<int32_t>(1, std::max(width, height * 8 / 5)));
+    return -static_cast<int>((longer + pixels - 1) / pixels);
+}
+
+int DefaultPictureScale(int32_t width, int32_t height) {
+    return std::max(width, height) <= kLargestPlainMap ? DefaultScale(width, height) : FitScale(width, height, kLargestPlainMap);
 }
 
 namespace {
@@ -128,13 +144,72 @@ void Outline(Image& img, int left, int top, int s, Rgb c, bool n, bool e, bool s
     if (e) img.Fill(left + s - t, top, t, s, c);
 }
 
+// The commonest code of the block of squares [x0, x1) x [y0, y1); of codes
+// equally common, the lowest.
+uint16_t CommonestCode(const World& w, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    std::vector<std::pair<uint16_t, int32_t>> counts;  // few codes to a block: a short list beats a map
+    for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t x = x0; x < x1; ++x) {
+            const uint16_t c = w.At(x, y);
+            auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
+            if (it == counts.end()) counts.emplace_back(c, 1);
+            else ++it->second;
+        }
+    }
+    std::pair<uint16_t, int32_t> best = counts.front();
+    for (const auto& e : counts)
+        if (e.second > best.second || (e.second == best.second && e.first < best.first)) best = e;
+    return best.first;
+}
+
+// A city as a marker of fixed size centred on pixel (cx, cy), for maps drawn
+// with fewer pixels to a square than a city box needs.
+void DrawCityMarker(Image& img, int cx, int cy, const UnitRecord& u) {
+    const Rgb colour = u.owner < 0 ? kNoOwnerColour : PlayerColour(u.owner);
+    if (u.isFirstCity) {
+        img.Fill(cx - 4, cy - 4, 9, 9, kOutlineColour);
+        img.Fill(cx - 3, cy - 3, 7, 7, kFirstCityRing);
+    }
+    img.Fill(cx - 2, cy - 2, 5, 5, kOutlineColour);
+    img.Fill(cx - 1, cy - 1, 3, 3, colour);
+    if (u.marked) img.Set(cx, cy, kMarkColour);
+}
+
 // Draws the map, the region, the cities and the spawns at (ox, oy).
 void DrawMap(Image& img, const World& w, const Rules& rules, int s, int ox, int oy) {
-    for (int32_t y = 0; y < w.height; ++y) {
-        for (int32_t x = 0; x < w.width; ++x) {
-            const TerrainRule* t = rules.FindTerrain(w.At(x, y));
-            img.Fill(ox + x * s, oy + y * s, s, s, t ? t->colour : Rgb{255, 0, 255});
+    const auto colourOf = [&](uint16_t code) {
+        const TerrainRule* t = rules.FindTerrain(code);
+        return t ? t->colour : Rgb{255, 0, 255};
+    };
+    if (s < 0) {
+        // Each pixel a block of k x k squares in the block's commonest terrain.
+        const int32_t k = -s;
+        for (int32_t by = 0; by * k < w.height; ++by)
+            for (int32_t bx = 0; bx * k < w.width; ++bx)
+                img.Set(ox + bx, oy + by,
+                        colourOf(CommonestCode(w, bx * k, std::min(w.width, (bx + 1) * k), by * k,
+                                               std::min(w.height, (by + 1) * k))));
+    } else {
+        for (int32_t y = 0; y < w.height; ++y)
+            for (int32_t x = 0; x < w.width; ++x) img.Fill(ox + x * s, oy + y * s, s, s, colourOf(w.At(x, y)));
+    }
+    if (s < kMarkerScale) {
+        // Fewer pixels to a square than a city box needs: the region's
+        // squares in gold, cities and spawns as markers of a fixed size.
+        const auto centre = [&](int32_t v) { return s < 0 ? v / -s : v * s + s / 2; };
+        const int cell = s < 0 ? 1 : s;
+        for (const SquareRecord& q : w.kothRegion)
+            img.Fill(ox + (s < 0 ? q.x / -s : q.x * s), oy + (s < 0 ? q.y / -s : q.y * s), cell, cell, kKothColour);
+        for (const SquareRecord& q : w.ctfSpawns) {
+            const int cx = ox + centre(q.x), cy = oy + centre(q.y);
+            img.Fill(cx - 2, cy - 2, 5, 5, kSpawnColour);
+            img.Fill(cx - 1, cy - 1, 3, 3, kOutlineColour);
         }
+        for (const UnitRecord& u : w.units)
+            if (!u.isFirstCity) DrawCityMarker(img, ox + centre(u.x), oy + centre(u.y), u);
+        for (const UnitRecord& u : w.units)
+            if (u.isFirstCity) DrawCityMarker(img, ox + centre(u.x), oy + centre(u.y), u);
+        return;
     }
     // The region's outer edge: the sides of its squares that do not face
     // another square of the region.
@@ -145,23 +220,15 @@ void DrawMap(Image& img, const World& w, const Rules& rules, int s, int ox, int 
         if (w.wrapY) y = (y + w.height) % w.height;
         return region.count({x, y}) != 0;
     };
-    for (const auto& [x, y] : region) {
-        if (s < 3) {
-            img.Fill(ox + x * s, oy + y * s, s, s, kKothColour);
-            continue;
-        }
+    for (const auto& [x, y] : region)
         Outline(img, ox + x * s, oy + y * s, s, kKothColour, !in(x, y - 1), !in(x + 1, y), !in(x, y + 1),
                 !in(x - 1, y));
-    }
     // Cities in list order; a first city is drawn again last so that it
     // stays visible where two cities share a square.
     for (const UnitRecord& u : w.units) DrawCity(img, ox + u.x * s, oy + u.y * s, s, u);
     for (const UnitRecord& u : w.units)
         if (u.isFirstCity) DrawCity(img, ox + u.x * s, oy + u.y * s, s, u);
-    for (const SquareRecord& q : w.ctfSpawns) {
-        if (s < 3) img.Fill(ox + q.x * s, oy + q.y * s, s, s, kSpawnColour);
-        else Outline(img, ox + q.x * s, oy + q.y * s, s, kSpawnColour, true, true, true, true);
-    }
+    for (const SquareRecord& q : w.ctfSpawns) Outline(img, ox + q.x * s, oy + q.y * s, s, kSpawnColour, true, true, true, true);
 }
 
 // Height in pixels of the legend for `entries` laid out in `width` pixels.
@@ -231,7 +298,7 @@ int MapTop(const std::string& caption, int scale) {
 }
 
 Image DrawWorld(const World& w, const Rules& rules, int s, const std::string& caption, bool legend) {
-    const int mapWidth = w.width * s, mapHeight = w.height * s;
+    const int mapWidth = MapPixels(w.width, s), mapHeight = MapPixels(w.height, s);
     const std::vector<LegendEntry> entries = legend ? LegendEntries(w, rules) : std::vector<LegendEntry>{};
     int width = std::max(mapWidth + 2 * kMargin, legend ? 320 : 0);
     const int size = TextSize(width);
@@ -249,20 +316,19 @@ Image DrawWorld(const World& w, const Rules& rules, int s, const std::string& ca
 
 uint64_t WorldDigest(const World& w) {
     uint64_t h = 14695981039346656037ull;
-    const auto mix = [&](uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
+    const auto mix = [&](uint64_t v, int bytes = 8) {
+        for (int i = 0; i < bytes; ++i) {
             h ^= (v >> (8 * i)) & 0xFF;
             h *= 1099511628211ull;
         }
     };
     mix(static_cast<uint64_t>(w.width));
     mix(static_cast<uint64_t>(w.height));
-    for (uint16_t c : w.codes) mix(c);
+    for (uint16_t c : w.codes) mix(c, 2);
     for (const UnitRecord& u : w.units) {
         mix(static_cast<uint64_t>(static_cast<uint32_t>(u.x)) << 32 | static_cast<uint32_t>(u.y));
         mix(static_cast<uint64_t>(static_cast<uint32_t>(u.owner)) << 16 | u.isFirstCity << 8 | u.marked);
     }
-    for (const ResourceRecord& r : w.resources) mix(static_cast<uint64_t>(static_cast<uint32_t>(r.x)) << 32 | static_cast<uint32_t>(r.y));
     for (const SquareRecord& q : w.ctfSpawns) mix(static_cast<uint64_t>(q.x) << 32 | q.y | 1ull << 63);
     for (const SquareRecord& q : w.kothRegion) mix(static_cast<uint64_t>(q.x) << 32 | q.y | 1ull << 62);
     return h;
@@ -280,23 +346,39 @@ void ContactSheet::Add(const std::string& label, const World& w, const Rules& ru
     }
     const uint64_t digest = WorldDigest(w);
     if (!frames_.empty() && frames_.back().digest == digest) {
-        frames_.back().caption += ", " + label;
+        Frame& f = frames_.back();
+        f.last = label;
+        f.caption = "after " + f.first + " to " + f.last;
         return;
     }
-    const int s = std::max(1, 320 / std::max(w.width, w.height * 8 / 5));
-    Frame f{"after " + label, digest, Image(w.width * s, w.height * s, kBackground)};
+    AddFrame("after " + label, w, rules);
+    frames_.back().first = label;
+}
+
+void ContactSheet::AddFrame(const std::string& caption, const World& w, const Rules& rules) {
+    const int s = FitScale(w.width, w.height, 320);
+    Frame f{caption, "", "", WorldDigest(w), Image(MapPixels(w.width, s), MapPixels(w.height, s), kBackground)};
     DrawMap(f.thumb, w, rules, s, 0, 0);
     frames_.push_back(std::move(f));
 }
 
-Image ContactSheet::Draw(const World& last, const Rules& rules) const {
+Image ContactSheet::Draw(const World& last, const Rules& rules, int perRow) const {
     if (frames_.empty()) return Image(1, 1, kBackground);
-    int cellW = 0, cellH = 0;
+    // Cells as wide as the widest frame; a longer caption is cut to fit.
+    int cellW = 160, cellH = 0;
     for (const Frame& f : frames_) {
-        cellW = std::max({cellW, f.thumb.width, TextWidth(f.caption, 1)});
+        cellW = std::max(cellW, f.thumb.width);
         cellH = std::max(cellH, f.thumb.height + kGlyphHeight + 4);
     }
-    const int columns = std::min<int>(4, static_cast<int>(frames_.size()));
+    const auto fitted = [&](std::string caption) {
+        const std::vector<char32_t> all = CodePoints(caption);
+        const size_t fits = static_cast<size_t>((cellW + 1) / kGlyphAdvance);
+        if (all.size() <= fits) return caption;
+        std::string cut;
+        for (size_t i = 0; i + 3 < fits; ++i) cut += all[i] < 0x80 ? static_cast<char>(all[i]) : '?';
+        return cut + "...";
+    };
+    const int columns = std::clamp<int>(static_cast<int>(frames_.size()), 1, std::max(1, perRow));
     const int rows = (static_cast<int>(frames_.size()) + columns - 1) / columns;
     const int width = kMargin + columns * (cellW + kMargin);
     const std::vector<LegendEntry> entries = LegendEntries(last, rules);
@@ -306,7 +388,7 @@ Image ContactSheet::Draw(const World& last, const Rules& rules) const {
     for (size_t i = 0; i < frames_.size(); ++i) {
         const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
         const int x = kMargin + col * (cellW + kMargin), y = kMargin + row * (cellH + kMargin);
-        sheet.Text(x, y, frames_[i].caption, 1, kTextColour);
+        sheet.Text(x, y, fitted(frames_[i].caption), 1, kTextColour);
         sheet.Paste(frames_[i].thumb, x, y + kGlyphHeight + 4);
     }
     DrawLegend(sheet, entries, layout, kMargin, legendTop);

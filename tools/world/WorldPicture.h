@@ -4,11 +4,15 @@
 //
 // Drawing at `scale` pixels per square, square (x, y) covers the pixels
 // [x * scale, (x + 1) * scale) x [y * scale, (y + 1) * scale) of the map area,
-// which starts at (kMargin, kMargin + caption height). A city is a box of
-// its owner's colour with a dark outline, set in from the square's edges;
-// a first city's box is framed in white out to the square's edges; a marked
-// city has a dark dot in the middle. Spawn squares are outlined in magenta,
-// the king-of-the-hill region's outer edge in gold.
+// which starts at (kMargin, kMargin + caption height). A scale of -k draws
+// each block of k x k squares as one pixel in the block's commonest terrain.
+// A city is a box of its owner's colour with a dark outline, set in from the
+// square's edges; a first city's box is framed in white out to the square's
+// edges; a marked city has a dark dot in the middle. Spawn squares are
+// outlined in magenta, the king-of-the-hill region's outer edge in gold.
+// Below kMarkerScale pixels per square (and for blocks) cities and spawns are
+// markers of a fixed size instead, centred on their square, so that they
+// read however large the map, and the region's squares are gold.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +25,9 @@
 
 namespace tarnvale::tool {
 
-constexpr int kMargin = 8;  // pixels around the map and the legend
+constexpr int kMargin = 8;            // pixels around the map and the legend
+constexpr int kMarkerScale = 5;       // fewer pixels to a square draw markers
+constexpr int kLargestPlainMap = 1024;  // squares on the longer side drawn one pixel or more each by default
 
 struct Image {
     int width = 0;
@@ -40,6 +46,13 @@ struct Image {
 // A good number of pixels per square for a map of this size: the picture's
 // map area near 800 pixels wide, 1 to 16 per square.
 int DefaultScale(int32_t width, int32_t height);
+// The scale pictures take by default: DefaultScale, or for a map longer than
+// kLargestPlainMap squares the blocks that fit it into that many pixels.
+int DefaultPictureScale(int32_t width, int32_t height);
+// The scale that fits the map's longer side into about `pixels` pixels.
+int FitScale(int32_t width, int32_t height, int pixels);
+// Pixels that `squares` squares take at `scale`.
+int MapPixels(int32_t squares, int scale);
 
 // The picture of `world`; a non-empty caption is written above the map.
 Image DrawWorld(const World& world, const Rules& rules, int scale, const std::string& caption, bool legend);
@@ -57,13 +70,17 @@ int MapTop(const std::string& caption, int scale);
 class ContactSheet {
 public:
     void Add(const std::string& label, const World& world, const Rules& rules);
+    // A frame of its own, whatever it shows, captioned `caption`.
+    void AddFrame(const std::string& caption, const World& world, const Rules& rules);
     bool empty() const { return frames_.empty(); }
-    // The sheet, with the legend of `last` (the finished world).
-    Image Draw(const World& last, const Rules& rules) const;
+    // The sheet, `columns` frames to a row, with the legend of `last` (the
+    // finished world).
+    Image Draw(const World& last, const Rules& rules, int columns = 4) const;
 
 private:
     struct Frame {
         std::string caption;
+        std::string first, last;  // the steps whose results the frame shows
         uint64_t digest;
         Image thumb;
     };
@@ -72,7 +89,8 @@ private:
     int32_t steps_ = 0;
 };
 
-// A digest of everything a picture of `world` shows.
+// A digest of everything a picture of `world` shows (the map, cities,
+// spawns and region; resources are not drawn).
 uint64_t WorldDigest(const World& world);
 
 // PNG file bytes of `image` (8-bit RGB, no time or text chunks, so the same

@@ -38,6 +38,7 @@
   let timing = { make: 0, draw: 0 };
   let pending = null;      // a redraw asked for while one is queued
   let lastGood = null;     // the settings of the world shown
+  let pointer = null;      // where the pointer is on the map's canvas, when it is
   const controls = {};     // name -> {update()}
 
   // ---- Settings ------------------------------------------------------------
@@ -68,6 +69,10 @@
       out[k] = Array.isArray(v) ? v.join(',') : v;
     }
     if (out.seed === null || out.seed === undefined || out.seed === '') out.seed = randomSeed();
+    // The quotas give the number of players when it is not given, as on the
+    // command line; the players control shows that number.
+    const quotas = listOf(out.quotas);
+    if (quotas.length && !('players' in given)) out.players = quotas.length;
     return out;
   }
 
@@ -159,6 +164,7 @@
     r.step = 1;
     r.id = 'slider-' + s.name;
     let random = null;
+    let drawn = null;       // what the library drew for a random setting
     if (s.kind === 'percent') {
       const rl = document.createElement('label');
       rl.className = 'random';
@@ -166,6 +172,10 @@
       random.type = 'checkbox';
       random.id = 'random-' + s.name;
       rl.append(random, ' random');
+      drawn = document.createElement('span');
+      drawn.className = 'drawn';
+      drawn.id = 'drawn-' + s.name;
+      rl.append(drawn);
       value.append(n, rl);
     } else {
       value.append(n);
@@ -194,6 +204,10 @@
           random.checked = isRandom();
           r.disabled = n.disabled = isRandom();
           if (!isRandom()) lastNumber.value = Number(v);
+        }
+        if (drawn) {
+          const d = isRandom() && world && world.resolved ? world.resolved[s.name] : undefined;
+          drawn.textContent = d === undefined ? '' : s.name === 'water-percent' ? ': land ' + d + ' %' : ': ' + d;
         }
         const shown = isRandom() ? lastNumber.value : Number(v);
         if (document.activeElement !== n) n.value = isRandom() ? '' : String(v);
@@ -350,6 +364,7 @@
     if (answer.error) throw new Error(answer.error);
     const t1 = performance.now();
     world = answer;
+    for (const name of Object.keys(world.resolved)) if (controls[name]) controls[name].update();
     pictureScale = screenScale(world.width, world.height);
     picture = imageFrom(mod._workshop_draw(pictureScale, 0), pictureScale);
     const size = world.width + 'x' + world.height;
@@ -359,8 +374,9 @@
     showReport();
     const t2 = performance.now();
     timing = { make: t1 - t0, draw: t2 - t1 };
-    status('world ' + world.width + ' x ' + world.height + ', seed ' + world.seed + ': made in ' +
-           timing.make.toFixed(1) + ' ms, drawn in ' + timing.draw.toFixed(1) + ' ms');
+    status('world ' + world.width + ' x ' + world.height + ', seed ' + world.seed + ', fairness ' +
+           world.fairness + ': made in ' + timing.make.toFixed(1) + ' ms, drawn in ' + timing.draw.toFixed(1) + ' ms');
+    if (pointer) $('square-info').textContent = describeSquare(squareAt(...pointer));
   }
 
   function showReport() {
@@ -617,8 +633,10 @@
         view.fitted = false;
         paint();
       }
-      $('square-info').textContent = describeSquare(squareAt(...canvasPoint(e)));
+      pointer = canvasPoint(e);
+      $('square-info').textContent = describeSquare(squareAt(...pointer));
     });
+    canvas.addEventListener('pointerleave', () => { pointer = null; });
     const endDrag = () => { drag = null; canvas.classList.remove('dragging'); };
     canvas.addEventListener('pointerup', endDrag);
     canvas.addEventListener('pointercancel', endDrag);
@@ -644,13 +662,18 @@
 
   function worldFile() { return mod.ccall('workshop_world_file', 'string', [], []); }
 
+  // The tool's picture of the world shown (its scale, margin and legend) as PNG.
+  function pictureBlob() {
+    const whole = imageFrom(mod._workshop_draw(world.scale, 1), world.scale);
+    return new Promise((res) => whole.toBlob(res, 'image/png'));
+  }
+
   function setupDownloads() {
     $('download-world').addEventListener('click', () => {
       download('tarnvale-world-' + world.seed + '.json', new Blob([worldFile()], { type: 'application/json' }));
     });
     $('download-picture').addEventListener('click', () => {
-      const whole = imageFrom(mod._workshop_draw(world.scale, 1), world.scale);
-      whole.toBlob((blob) => download('tarnvale-world-' + world.seed + '.png', blob), 'image/png');
+      pictureBlob().then((blob) => download('tarnvale-world-' + world.seed + '.png', blob));
     });
     $('copy-link').addEventListener('click', () => {
       const url = location.href;
@@ -678,11 +701,17 @@
       return requestRedraw();
     },
     worldFile,
+    picture: pictureBlob,
     settings: () => Object.assign({}, settings),
     report: () => JSON.parse(mod.ccall('workshop_report', 'string', [], [])).report,
     // Find fair seeds: `count` seeds from `from` with the current settings;
     // resolves with the `best` fairest, [{seed, fairness}], fairest first.
-    search: ({ from, count, best = 10 }) => findFairSeeds(from, count, best),
+    search({ from, count, best = 10 }) {
+      $('search-from').value = from;
+      $('search-count').value = count;
+      $('search-best').value = best;
+      return findFairSeeds(from, count, best);
+    },
     timing: () => Object.assign({}, timing),
     address: () => location.href,
     // Where the centre of square (x, y) is on the map's canvas, in CSS
@@ -717,5 +746,8 @@
     setAddress();
     for (const c of Object.values(controls)) c.update();
     requestRedraw().then(readyResolve, readyResolve);
+  }, (e) => {
+    status('the workshop could not start (' + (e && e.message || e) + '); open the page through a web ' +
+           'server, e.g. bash scripts/run-workshop.sh', true);
   });
 })();
