@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vocabulary/MapLocation.h"
 #include "FuzzKit.h"
 #include "boundary/WorldBuild.h"
 
@@ -75,7 +76,6 @@ struct Snapshot {
           region(w.lists().kothRegion.records()), resources(w.lists().resources.records()) {}
 };
 
-int32_t WrapOne(int32_t n, int32_t size) { return n < 0 ? size - 1 : n >= size ? 0 : n; }
 
 // The squares a random square may be drawn on along one axis.
 struct Drawable {
@@ -141,7 +141,8 @@ void CheckCities(const Case& c, const CallArgs& a, const HostGrid& grid, const s
         int32_t around = 0;
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) {
-                const size_t s = static_cast<size_t>(WrapOne(r.y + dy, h)) * w + WrapOne(r.x + dx, w);
+                const size_t s = static_cast<size_t>(WrappedCoordinate(r.y + dy, h)) * w +
+                                 static_cast<size_t>(WrappedCoordinate(r.x + dx, w));
                 if (std::find(seen, seen + distinct, s) != seen + distinct) continue;
                 seen[distinct++] = s;
                 around += onSquare[s];

@@ -60,6 +60,12 @@ public:
     TerrainCode At(int32_t x, int32_t y) const { return cells_[Index(x, y)]; }
     TerrainCode& At(int32_t x, int32_t y) { return cells_[Index(x, y)]; }
     void Set(int32_t x, int32_t y, TerrainCode c) { cells_[Index(x, y)] = c; }
+    // Squares holding `c`.
+    int64_t Count(TerrainCode c) const {
+        int64_t n = 0;
+        for (const TerrainCode code : cells_) n += code == c;
+        return n;
+    }
     // Every code, column by column.
     const std::vector<TerrainCode>& cells() const { return cells_; }
 

@@ -149,10 +149,12 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_
     }
 }
 
-// The world file of the world held, as `tarnvale generate --json` writes it.
+// The world file of the world held, as `tarnvale generate --json` writes it
+// but for the program it names.
 EMSCRIPTEN_KEEPALIVE const char* workshop_world_file() {
     if (!held().world) return "";
-    return Answer(kWorldFile, WorldToJsonText(*held().world, ReportJson(*held().world, *held().figures)));
+    return Answer(kWorldFile, WorldToJsonText(*held().world, ReportJson(*held().world, *held().figures),
+                                              std::string("tarnvale workshop ") + ProgramVersion()));
 }
 
 // The tool's report of the world held: {"text": as the tool prints it,

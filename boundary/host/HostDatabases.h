@@ -13,7 +13,7 @@ public:
     // with the ids of its entryList in order.
     std::vector<CityType> ReadCityTypes(const void* unitDatabase) const override;
     // Every terrain type in database order; of two with one code the earlier
-    // counts, as FindTerrainType finds it.
+    // counts, as a search from the front finds it.
     TerrainTable ReadTerrain(const void* terrainDatabase) const override;
 };
 

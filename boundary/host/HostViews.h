@@ -147,16 +147,4 @@ private:
     const unsigned char* p_;
 };
 
-// The first TerrainType of the database whose code is `code`, or null when
-// none is: a linear search from the front, so of two types with one code the
-// earlier is found.
-inline const void* FindTerrainType(const void* terrainDatabase, uint16_t code) {
-    const HostArray types = TerrainDatabaseView(terrainDatabase).terrainTypes();
-    for (size_t i = 0; i < types.count(); ++i) {
-        const unsigned char* t = types.pointerAt(i);
-        if (t && TerrainTypeView(t).code() == code) return t;
-    }
-    return nullptr;
-}
-
 }  // namespace tarnvale::host

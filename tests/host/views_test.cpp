@@ -7,11 +7,12 @@
 #include "HostKit.h"
 #include "boundary/host/HostDatabases.h"
 #include "boundary/host/HostViews.h"
+#include "literal/LiteralTerrainLookup.h"
 
 namespace hostkit {
 namespace {
 
-using tarnvale::host::FindTerrainType;
+using tarnvale::literal::FindTerrainType;
 using tarnvale::host::HostDatabaseReader;
 using tarnvale::host::TerrainTypeView;
 

@@ -19,6 +19,7 @@
 #include "tools/world/PictureFont.h"
 #include "tools/world/WorldPicture.h"
 #include "tools/world/GameRules.h"
+#include "nativehost/MapHolder.h"
 #include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
 #include "vocabulary/RandomSource.h"
@@ -147,11 +148,9 @@ CoreRun CoreGenerate(const json& w) {
     tarnvale::LibraryRandom().SeedAtFirstDraw(w["seed"].get<uint32_t>());
     const int32_t width = w["map"]["width"], height = w["map"]["height"];
     const uint32_t wrapX = Flag(w["map"]["wrapX"]), wrapY = Flag(w["map"]["wrapY"]);
-    std::vector<uint16_t> cells(static_cast<size_t>(width) * height, 0);
-    std::vector<uint16_t*> columns(static_cast<size_t>(width));
-    for (int32_t x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = cells.data() + static_cast<size_t>(x) * height;
+    tarnvale::MapHolder map(width, height);
     const json& m = w["makeMap"];
-    world->MakeMap(columns.data(), width, height, wrapY, wrapX, RandomFlag(m["waterPercent"]),
+    world->MakeMap(map.grid(), width, height, wrapY, wrapX, RandomFlag(m["waterPercent"]),
                    SettingArg(m["waterPercent"]), RandomFlag(m["temperature"]), SettingArg(m["temperature"]),
                    RandomFlag(m["fragmentation"]), SettingArg(m["fragmentation"]), RandomFlag(m["wetness"]),
                    SettingArg(m["wetness"]), RandomFlag(m["elevation"]), SettingArg(m["elevation"]),
@@ -159,16 +158,12 @@ CoreRun CoreGenerate(const json& w) {
                    nullptr);
     const json& s = w["makeUnitsAndMines"];
     std::vector<tarnvale::PlayerRecord> players = PlayersFrom(w["players"]);
-    world->MakeUnitsAndMines(columns.data(), width, height, wrapY, wrapX, s["cityCount"], s["citySize"],
+    world->MakeUnitsAndMines(map.grid(), width, height, wrapY, wrapX, s["cityCount"], s["citySize"],
                              s["citySizeSpread"], s["entryChance"], Flag(s["clusterCities"]),
                              static_cast<int32_t>(players.size()), players.data(), 0, Flag(s["flagFirstCities"]),
                              Flag(s["markCities"]), s["markCount"], Flag(s["makeCtfSpawns"]), s["ctfSpawnCount"],
                              Flag(s["makeKothRegion"]), s["kothSquareCount"], nullptr);
-    for (int32_t y = 0; y < height; ++y) {
-        std::string row;
-        for (int32_t x = 0; x < width; ++x) row += static_cast<char>(columns[static_cast<size_t>(x)][y]);
-        r.rows.push_back(row);
-    }
+    r.rows = map.Rows();
     r.resources = world->lists().resources.records();
     r.units = world->lists().units.records();
     r.ctf = world->lists().ctfSpawns.records();
@@ -293,13 +288,8 @@ TEST_F(ToolTest, GenerateThenAssignRoundTrips) {
     SetDatabasesFrom(*world, before["rules"]);
     tarnvale::LibraryRandom().SeedAtFirstDraw(5);
     const int32_t width = before["map"]["width"], height = before["map"]["height"];
-    std::vector<uint16_t> cells(static_cast<size_t>(width) * height);
-    std::vector<uint16_t*> columns(static_cast<size_t>(width));
-    for (int32_t x = 0; x < width; ++x) {
-        columns[static_cast<size_t>(x)] = cells.data() + static_cast<size_t>(x) * height;
-        for (int32_t y = 0; y < height; ++y)
-            columns[static_cast<size_t>(x)][y] = static_cast<uint16_t>(before["grid"][static_cast<size_t>(y)].get<std::string>()[static_cast<size_t>(x)]);
-    }
+    tarnvale::MapHolder map(before["grid"].get<std::vector<std::string>>());
+    ASSERT_EQ(map.width(), width);
     std::vector<tarnvale::CityRecord> cities;
     for (const json& u : before["units"]) {
         tarnvale::CityRecord c{};
@@ -317,7 +307,7 @@ TEST_F(ToolTest, GenerateThenAssignRoundTrips) {
     const json quotas = json::parse(R"([{"excluded": false, "cityQuota": 4}, {"excluded": false, "cityQuota": 4},
                                         {"excluded": false, "cityQuota": 2}])");
     std::vector<tarnvale::PlayerRecord> players = PlayersFrom(quotas);
-    world->AssignOwnersToCities(columns.data(), width, height, Flag(before["map"]["wrapY"]),
+    world->AssignOwnersToCities(map.grid(), width, height, Flag(before["map"]["wrapY"]),
                                 Flag(before["map"]["wrapX"]), static_cast<int32_t>(cities.size()), 1, cities.data(),
                                 1, static_cast<int32_t>(players.size()), players.data(), nullptr);
     ASSERT_EQ(after["units"].size(), cities.size());

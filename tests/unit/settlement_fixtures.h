@@ -1,14 +1,21 @@
-// The terrain table of the small hand-drawn maps of the settlement and
-// ownership tests, and a seeded twin of the library's generator.
+// What the settlement and ownership tests share: the terrain table of their
+// small hand-drawn maps, a seeded twin of the library's generator, players,
+// the progress reports the recording reporter logs, and a land map.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "nativehost/DrawnWords.h"
 #include "nativehost/MapHolder.h"
+#include "support/VectorRunner.h"
 #include "vocabulary/CoreDatabases.h"
+#include "vocabulary/PlayerRecord.h"
+#include "vocabulary/ProgressReport.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/TerrainGrid.h"
 
@@ -51,6 +58,40 @@ inline RandomSource SeedBoth(uint32_t seed) {
 // last SeedBoth.
 inline uint64_t WordsDrawn(const RandomSource& source = LibraryRandom()) {
     return WordsDrawnSince(LastSeed(), source);
+}
+
+// Players with these quotas, not excluded; every other byte is junk the
+// operations never read.
+inline std::vector<PlayerRecord> Players(const std::vector<int32_t>& quotas) {
+    std::vector<PlayerRecord> p(quotas.size());
+    for (size_t i = 0; i < quotas.size(); ++i) {
+        std::memset(&p[i], 0x5A, sizeof p[i]);
+        p[i].excluded = 0;
+        p[i].cityQuota = quotas[i];
+    }
+    return p;
+}
+
+// Progress reports as the recording reporter logs them.
+inline testing::ProgressEvent Text(const char* kind, const char* text) { return testing::ProgressEvent{kind, text, 0}; }
+inline testing::ProgressEvent Value(int32_t v) { return testing::ProgressEvent{"value", "", v}; }
+
+// The steps a run reported, in order, against an operation's table of steps.
+template <size_t N>
+void ExpectStepsOfTable(const std::vector<testing::ProgressEvent>& log, const ReportedStep (&table)[N]) {
+    std::vector<std::string> reported, listed;
+    for (const testing::ProgressEvent& e : log) {
+        if (e.kind == "step") reported.push_back(e.text);
+    }
+    for (const ReportedStep& step : table) listed.push_back(step.text);
+    EXPECT_EQ(reported, listed);
+}
+
+// A map of land with a band of sea, 20 x 12.
+inline MapHolder LandMap() {
+    MapHolder map(20, 12, 'C');
+    for (int32_t x = 0; x < 20; ++x) map.Set(x, 6, 'S');
+    return map;
 }
 
 }  // namespace tarnvale::fixture

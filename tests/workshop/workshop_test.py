@@ -161,8 +161,9 @@ class WorkshopTest(unittest.TestCase):
         for options in cases:
             with self.subTest(options=options):
                 self.page.set(options)
-                self.assertEqual(without_program(self.page.world_file()),
-                                 without_program(tool_world_file(options, self.temp.name)))
+                made = self.page.world_file()
+                self.assertEqual(without_program(made), without_program(tool_world_file(options, self.temp.name)))
+                self.assertTrue(json.loads(made)["program"].startswith("tarnvale workshop "))
 
     def test_picture_is_the_tools(self):
         options = {"seed": 6, "width": 50, "height": 34, "make-ctf-spawns": True, "make-koth-region": True,
@@ -253,23 +254,22 @@ class SearchTest(unittest.TestCase):
         cls.server.shutdown()
 
     def test_search_ranks_as_the_tool(self):
-        options = {"width": 48, "height": 32, "players": 3, "city-count": 24}
+        options = {"width": 48, "height": 32, "players": 3, "city-count": 24, "radius": 4}
         first, count = 40, 30
-        tool = []
-        for seed in range(first, first + count):
-            report = json.loads(run_tool("generate", "--seed", str(seed), *tool_arguments(options),
-                                         "--no-preview", "--report", "json"))
-            tool.append((-report["fairness"], seed))
-        tool.sort()
+        table = run_tool("search", "--seeds", "%d..%d" % (first, first + count - 1), *tool_arguments(options),
+                         "--top", "5", "-q")
+        rows = [line.split() for line in table.splitlines()[2:] if line.strip()]
+        tool = [(int(row[0]), float(row[1])) for row in rows]
+        self.assertEqual(len(tool), 5)
         self.page.set(dict(options, seed=1))
         found = self.page.call("return await w.search({from: args[0], count: args[1], best: 5});", first, count)
-        self.assertEqual([(-r["fairness"], r["seed"]) for r in found], tool[:5])
+        self.assertEqual([(r["seed"], r["fairness"]) for r in found], tool)
         items = self.driver.find_elements(By.CSS_SELECTOR, "#search-results li")
         self.assertEqual(len(items), 5)
         items[0].click()
         self.page.call("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));")
-        self.assertEqual(json.loads(self.page.world_file())["seed"], tool[0][1])
-        self.assertEqual(self.page.call("return w.report();")["fairness"], -tool[0][0])
+        self.assertEqual(json.loads(self.page.world_file())["seed"], tool[0][0])
+        self.assertEqual(self.page.call("return w.report();")["fairness"], tool[0][1])
 
 
 def measure():

@@ -1,7 +1,7 @@
 #include "tools/world/LandMassReport.h"
 
 #include "ownership/DefineLandMasses.h"
-#include "tools/world/WorldMaking.h"
+#include "nativehost/MapHolder.h"
 
 namespace tarnvale::tool {
 
@@ -13,8 +13,8 @@ LandAnalysis AnalyseLand(const World& w, const Rules& rules) {
     // The ownership engine's own definition, on the map as a host holds it.
     TerrainTable terrain;
     for (const TerrainRule& t : rules.terrain) terrain.Add(t.code, t.category);
-    HostMap map(w.width, w.height, 0);
-    map.FromRows(w.codes);
+    MapHolder map(w.width, w.height);
+    map.SetRowMajor(w.codes);
     std::vector<CitySite> sites;
     sites.reserve(w.units.size());
     for (size_t i = 0; i < w.units.size(); ++i) {
@@ -23,7 +23,7 @@ LandAnalysis AnalyseLand(const World& w, const Rules& rules) {
     }
     LandMassTable masses;
     LandMassGrid grid(w.width, w.height);
-    DefineLandMasses(masses, grid, sites, MapView{map.grid(), w.width, w.height, w.wrapX, w.wrapY}, terrain);
+    DefineLandMasses(masses, grid, sites, map.View(w.wrapX, w.wrapY), terrain);
 
     for (const LandMass& m : masses) {
         a.masses.push_back(LandMassInfo{m.number, m.squareCount});

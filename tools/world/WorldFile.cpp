@@ -152,11 +152,13 @@ const char* ProgramVersion() {
 #endif
 }
 
-std::string WorldToJsonText(const World& w, const ordered_json& report) {
+std::string ToolProgramName() { return std::string("tarnvale ") + ProgramVersion(); }
+
+std::string WorldToJsonText(const World& w, const ordered_json& report, const std::string& program) {
     ordered_json j;
     j["format"] = "tarnvale world";
     j["version"] = kWorldFormatVersion;
-    j["program"] = std::string("tarnvale ") + ProgramVersion();
+    j["program"] = program;
     if (w.seed) j["seed"] = *w.seed;
     j["map"] = ordered_json{{"width", w.width}, {"height", w.height}, {"wrapX", w.wrapX}, {"wrapY", w.wrapY}};
     if (w.makeMap) {

@@ -25,6 +25,8 @@ constexpr int kWorldFormatVersion = 1;
 // The tool's version (the build's project version), recorded in the world
 // file as "program": "tarnvale VERSION".
 const char* ProgramVersion();
+// "tarnvale VERSION": the program the tool's world files name.
+std::string ToolProgramName();
 
 // One of the six terrain settings: a percentage, or a random draw.
 struct Setting {
@@ -111,7 +113,10 @@ struct World {
 // The world file's text: byte for byte the same for the same world. A
 // report object given is stored as the file's "report" (it is worked out
 // again from the world when read, so reading ignores it).
-std::string WorldToJsonText(const World& world, const nlohmann::ordered_json& report = nullptr);
+// `program` names the program that writes the file ("program"); the tool's
+// own name and version when not given.
+std::string WorldToJsonText(const World& world, const nlohmann::ordered_json& report = nullptr,
+                            const std::string& program = ToolProgramName());
 // Reads a world file's text; `file` names it in messages.
 World WorldFromJsonText(const std::string& text, const std::string& file);
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tools/world/ToolError.h"
+#include "nativehost/MapHolder.h"
 #include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
 #include "settlement/SettlementSteps.h"
@@ -81,7 +82,7 @@ World Generate(const GenerateRequest& q, const Rules& rules, RunObserver& observ
     world.players = q.players;
     world.rules = rules;
 
-    HostMap map(q.width, q.height, 'S');
+    MapHolder map(q.width, q.height, 'S');
     std::vector<PlayerRecord> players = PlayerRecords(q.players);
     observer.SetCapture([&]() {
         World shot;
@@ -89,7 +90,7 @@ World Generate(const GenerateRequest& q, const Rules& rules, RunObserver& observ
         shot.height = q.height;
         shot.wrapX = q.wrapX;
         shot.wrapY = q.wrapY;
-        map.ToRows(shot.codes);
+        shot.codes = map.RowMajor();
         const ResultLists& lists = builder->lists();
         shot.resources = lists.resources.records();
         shot.units = lists.units.records();
@@ -131,7 +132,7 @@ World Generate(const GenerateRequest& q, const Rules& rules, RunObserver& observ
     observer.EndRun();
     observer.SetCapture(nullptr);
 
-    map.ToRows(world.codes);
+    world.codes = map.RowMajor();
     const ResultLists& lists = builder->lists();
     world.resources = lists.resources.records();
     // Through the fetch, as a host reads them.
@@ -149,8 +150,8 @@ void Assign(World& world, const AssignSettings& settings, const std::vector<Play
     SetDatabasesOrFail(*builder, db, rules);
     LibraryRandom().SeedAtFirstDraw(settings.seed);
 
-    HostMap map(world.width, world.height, 'S');
-    map.FromRows(world.codes);
+    MapHolder map(world.width, world.height, 'S');
+    map.SetRowMajor(world.codes);
     std::vector<PlayerRecord> players = PlayerRecords(playerSpecs);
     std::vector<CityRecord> cities(world.units.size());
     for (size_t i = 0; i < cities.size(); ++i) {

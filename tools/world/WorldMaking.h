@@ -13,34 +13,6 @@
 
 namespace tarnvale::tool {
 
-// The host's map: `width` column pointers, each to `height` codes.
-class HostMap {
-public:
-    HostMap(int32_t width, int32_t height, uint16_t fill)
-        : width_(width), height_(height), cells_(static_cast<size_t>(width) * height, fill), columns_(width) {
-        for (int32_t x = 0; x < width; ++x) columns_[x] = cells_.data() + static_cast<size_t>(x) * height;
-    }
-    uint16_t** grid() { return columns_.data(); }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
-    void ToRows(std::vector<uint16_t>& rows) const {
-        rows.resize(cells_.size());
-        for (int32_t x = 0; x < width_; ++x)
-            for (int32_t y = 0; y < height_; ++y)
-                rows[static_cast<size_t>(y) * width_ + x] = cells_[static_cast<size_t>(x) * height_ + y];
-    }
-    void FromRows(const std::vector<uint16_t>& rows) {
-        for (int32_t x = 0; x < width_; ++x)
-            for (int32_t y = 0; y < height_; ++y)
-                cells_[static_cast<size_t>(x) * height_ + y] = rows[static_cast<size_t>(y) * width_ + x];
-    }
-
-private:
-    int32_t width_, height_;
-    std::vector<uint16_t> cells_;
-    std::vector<uint16_t*> columns_;
-};
-
 struct GenerateRequest {
     uint32_t seed = 0;     // the random source's first draw seeds with this
     int32_t width = 80;    // columns, 4..4096

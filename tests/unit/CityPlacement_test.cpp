@@ -2,15 +2,19 @@
 // whole placements checked draw by draw against a twin generator.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 
+#include "vocabulary/MapLocation.h"
 #include "settlement/CityPlacement.h"
 #include "settlement_fixtures.h"
 #include "support/VectorRunner.h"
+#include "literal/LiteralCityPlacement.h"
 
 namespace tarnvale {
 namespace {
+
+using literal::LiteralSeaWalk;
+using literal::ExpectedCity;
 
 using testing::RecordedProgress;
 using testing::RecordingReporter;
@@ -78,20 +82,6 @@ TEST(SeaWalk, StopsOnFirstLandCrossesBordersFreeAndWraps) {
         const SquareRecord s = SeaWalk(v, c.from, c.offset);
         EXPECT_EQ(s.x, c.stop.x) << c.what;
         EXPECT_EQ(s.y, c.stop.y) << c.what;
-    }
-}
-
-// The walk as written: square by square until land or the budget runs out.
-SquareRecord LiteralSeaWalk(const MapView& map, SquareRecord at, int offset) {
-    int32_t budget = SeaWalkBudget(map.width, map.height);
-    for (;;) {
-        at = StepInBlock(at, offset, map.width, map.height);
-        const TerrainCode c = map.At(at.x, at.y);
-        if (c == 'S' || c == 's') {
-            if (--budget <= 0) return at;
-        } else if (c != 'E') {
-            return at;
-        }
     }
 }
 
@@ -169,28 +159,6 @@ TEST(DrawRandomSquare, BorderLinesAndTinyMaps) {
         const uint64_t perSquare = (c.wrapX || c.width != 2) + (c.wrapY || c.height != 2);
         EXPECT_EQ(fixture::WordsDrawn(), 200u * perSquare);
     }
-}
-
-// A city's record drawn as the rules say, after its square: type, size
-// offset, roll, entry.
-UnitRecord ExpectedCity(RandomSource& twin, SquareRecord at, const std::vector<CityType>& types,
-                        const PlacementArgs& a) {
-    UnitRecord r{};
-    const CityType& t = types[twin.Random(static_cast<uint32_t>(types.size()))];
-    r.owner = kNoOwner;
-    r.unitTypeId = t.id;
-    r.x = at.x;
-    r.y = at.y;
-    const int64_t spread = SizeSpread(a.citySize, a.citySizeSpread);
-    r.size = CitySize(a.citySize, spread, spread ? twin.Random(static_cast<uint32_t>(2 * spread)) : 0);
-    const int32_t roll = static_cast<int32_t>(twin.Random(100)) + 1;
-    r.entryId = roll < a.entryChance && !t.entryIds.empty()
-                    ? t.entryIds[twin.Random(static_cast<uint32_t>(t.entryIds.size()))]
-                    : kNoEntry;
-    r.reservedA = -1;
-    r.hostId = -1;
-    r.reservedB = 3;
-    return r;
 }
 
 void ExpectSameRecord(const UnitRecord& got, const UnitRecord& want) {
@@ -298,8 +266,7 @@ TEST(PlaceCities, SpacingEntriesAndSizes) {
             }
             for (int32_t j = 0; j < i; ++j) {
                 // Never on the same or a neighbouring square, counted round both edges.
-                const int32_t dx = std::abs(r.x - records[j].x), dy = std::abs(r.y - records[j].y);
-                ASSERT_FALSE((dx <= 1 || dx == 39) && (dy <= 1 || dy == 29)) << i << " " << j;
+                ASSERT_GT(SquareDistance(r.x, r.y, records[j].x, records[j].y, true, true, 40, 30), 1) << i << " " << j;
             }
         }
     }

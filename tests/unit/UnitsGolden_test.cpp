@@ -20,6 +20,7 @@
 #include <ostream>
 #include <string>
 
+#include "vocabulary/MapLocation.h"
 #include "vocabulary/RandomSource.h"
 #include "boundary/ResultLists.h"
 #include "settlement/AssignOwnersToCities.h"
@@ -217,8 +218,9 @@ void CheckAgainstTheRules(const GoldenCase& c, const GoldenRun& r) {
         EXPECT_EQ(u.isFirstCity, first && c.units.flagFirstCities ? 1 : 0);
         marked += u.marked;
         for (size_t j = 0; j < i; ++j) {
-            const int32_t dx = std::abs(u.x - units[j].x), dy = std::abs(u.y - units[j].y);
-            EXPECT_FALSE((dx <= 1 || dx == c.map.width - 1) && (dy <= 1 || dy == c.map.height - 1)) << i << " " << j;
+            // Counted round both edges, as city placement wraps whatever the map does.
+            EXPECT_GT(SquareDistance(u.x, u.y, units[j].x, units[j].y, true, true, c.map.width, c.map.height), 1)
+                << i << " " << j;
         }
     }
     for (size_t p = 0; p < c.players.size(); ++p) {

@@ -1,6 +1,7 @@
-// The fast paths of the random source against plain references: the word
-// buffer and the look-ahead stream against std::mt19937 (the same generator),
-// and the precomputed reduction against the % operator.
+// The random source: the reference sequence, draws of range 0, and the fast
+// paths against plain references: the word buffer and the look-ahead stream
+// against std::mt19937 (the same generator), and the precomputed reduction and
+// chance tests against the % operator.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -248,6 +249,37 @@ TEST(FixedRange, DrawsLikeRandom) {
     const FixedRange none(0u);
     EXPECT_EQ(a.Random(none), 0u);  // no draw, like Random(0)
     EXPECT_EQ(WordsDrawnSince(4u, a), WordsDrawnSince(4u, b));
+}
+
+TEST(RandomSource, ReferenceSequenceAcrossRegeneration) {
+    RandomSource r;
+    r.Seed(5489u);
+    EXPECT_EQ(r.NextWord(), 3499211612u);
+    RandomSource s;
+    s.Seed(5489u);
+    EXPECT_EQ(s.Random(1000), 612u);
+    // The reference generator's 10000th word for seed 5489.
+    RandomSource t;
+    t.Seed(5489u);
+    uint32_t w = 0;
+    for (int i = 0; i < 10000; ++i) w = t.NextWord();
+    EXPECT_EQ(w, 4123659995u);
+}
+
+TEST(RandomSource, ZeroRangeNeitherSeedsNorDraws) {
+    RandomSource r;
+    r.SeedAtFirstDraw(5489u);
+    EXPECT_EQ(r.Random(0), 0u);
+    EXPECT_FALSE(r.seeded());
+    EXPECT_EQ(r.Random(1), 0u);  // consumes 3499211612
+    EXPECT_TRUE(r.seeded());
+    RandomSource ref;
+    ref.Seed(5489u);
+    ref.NextWord();
+    EXPECT_EQ(r.NextWord(), ref.NextWord());
+    RandomSource big;
+    big.SeedAtFirstDraw(5489u);
+    EXPECT_EQ(big.Random(0x80000000u), 3499211612u % 0x80000000u);
 }
 
 }  // namespace

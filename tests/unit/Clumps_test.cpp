@@ -1,44 +1,27 @@
-// The clumps against a literal rendering of their rule (one Random call at a
-// time, the start square read straight from the host's columns, steps
-// wrapped by modulo), on random maps of mixed codes with many plain squares,
-// every wrapping and amounts from negative to more than the land: the same
-// map and the same words drawn.
+// Clumps: the wetness weight and clump amount, the amounts and the bound on
+// fruitless walks; and the clumps against their rule as written
+// (literal/LiteralClumps.h: one draw at a time, steps by the one stepping
+// rule) on random maps of mixed codes with many plain squares, every wrapping
+// and amounts from negative to more than the land: the same map and the same
+// words drawn.
 #include <gtest/gtest.h>
 
 #include <random>
-#include <vector>
 
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/MapLocation.h"
 #include "support/VectorRunner.h"
 #include "terrain/Clumps.h"
+#include "literal/LiteralClumps.h"
 
 namespace tarnvale {
 namespace {
 
+using literal::LiteralClumps;
 
-// The rule as written, on a twin generator.
-void LiteralClumps(MapHolder& map, bool wrapX, bool wrapY, int32_t amount, RandomSource& rng) {
-    TerrainGrid grid = map.grid();
-    const int32_t w = map.width(), h = map.height();
-    int32_t failures = 0;
-    while (amount != 0 && failures < 20000) {
-        int32_t x = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(w)));
-        int32_t y = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(h)));
-        bool wrote = false;
-        while (grid[x][y] == 'C' && amount > 0) {
-            grid[x][y] = 'f';
-            --amount;
-            wrote = true;
-            const int32_t d = static_cast<int32_t>(rng.Random(8));
-            if (!StepSquare(x, y, DirectionDx(d), DirectionDy(d), w, h, wrapX, wrapY)) break;
-        }
-        if (!wrote) ++failures;
-    }
-}
 
-TEST(TerrainClumpsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
+TEST(Clumps, MatchesTheLiteralRuleOnRandomMaps) {
     static const uint16_t kOthers[] = {'S', 's', 'h', 'M', 'K', 'N', 'D', 'f', 'r'};
     std::mt19937 pick(77u);
     for (int round = 0; round < 200; ++round) {
@@ -76,6 +59,42 @@ TEST(TerrainClumpsLiteral, MatchesTheLiteralRuleOnRandomMaps) {
         ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }
+}
+
+TEST(Clumps, WetnessWeightAndClumpAmount) {
+    struct Weight { int32_t u, g; };
+    const Weight weights[] = {{0, 0}, {10, 1}, {25, 6}, {50, 17}, {64, 25}, {75, 32}, {90, 42}, {100, 50}};
+    for (const Weight& w : weights) EXPECT_EQ(WetnessWeight(w.u), w.g) << w.u;
+
+    struct Row { int32_t t, u, land, amount; };
+    const Row rows[] = {
+        {50, 50, 3000, 810},
+        {50, 100, 3000, 2100},
+        {0, 0, 3000, -300},
+        {100, 0, 3000, -300},
+        {50, 100, 2000000000, 1400000000},  // product beyond 32 bits
+    };
+    for (const Row& r : rows) EXPECT_EQ(ClumpAmount(r.t, r.u, r.land), r.amount) << r.t << "/" << r.u;
+}
+
+TEST(Clumps, AmountsAndTheFailureBound) {
+    // A negative amount writes nothing: 20000 empty walks of two draws.
+    LibraryRandom().SeedAtFirstDraw(41);
+    MapHolder m(6, 6, code::kLand);
+    GrowClumps(LibraryRandom(), m.View(false, false), -300);
+    EXPECT_EQ(m.Count(code::kClump), 0);
+    EXPECT_EQ(WordsDrawnSince(41, LibraryRandom()), 40000u);
+    // Zero: no draw at all.
+    LibraryRandom().SeedAtFirstDraw(42);
+    GrowClumps(LibraryRandom(), m.View(false, false), 0);
+    EXPECT_EQ(WordsDrawnSince(42, LibraryRandom()), 0u);
+    // On plain land the amount is written exactly; more than the land holds
+    // fills it and ends after the empty walks.
+    LibraryRandom().SeedAtFirstDraw(43);
+    GrowClumps(LibraryRandom(), m.View(true, false), 10);
+    EXPECT_EQ(m.Count(code::kClump), 10);
+    GrowClumps(LibraryRandom(), m.View(false, true), 100);
+    EXPECT_EQ(m.Count(code::kClump), 36);
 }
 
 }  // namespace

@@ -1,42 +1,12 @@
+// The one rule of wrapping, stepping and distance, and the filling's fast
+// step held to it.
 #include <gtest/gtest.h>
 
 #include "vocabulary/MapLocation.h"
-#include "vocabulary/RandomSource.h"
 #include "grid/Stepping.h"
 
 namespace tarnvale {
 namespace {
-
-TEST(RandomSource, ReferenceSequenceAcrossRegeneration) {
-    RandomSource r;
-    r.Seed(5489u);
-    EXPECT_EQ(r.NextWord(), 3499211612u);
-    RandomSource s;
-    s.Seed(5489u);
-    EXPECT_EQ(s.Random(1000), 612u);
-    // The reference generator's 10000th word for seed 5489.
-    RandomSource t;
-    t.Seed(5489u);
-    uint32_t w = 0;
-    for (int i = 0; i < 10000; ++i) w = t.NextWord();
-    EXPECT_EQ(w, 4123659995u);
-}
-
-TEST(RandomSource, ZeroRangeNeitherSeedsNorDraws) {
-    RandomSource r;
-    r.SeedAtFirstDraw(5489u);
-    EXPECT_EQ(r.Random(0), 0u);
-    EXPECT_FALSE(r.seeded());
-    EXPECT_EQ(r.Random(1), 0u);  // consumes 3499211612
-    EXPECT_TRUE(r.seeded());
-    RandomSource ref;
-    ref.Seed(5489u);
-    ref.NextWord();
-    EXPECT_EQ(r.NextWord(), ref.NextWord());
-    RandomSource big;
-    big.SeedAtFirstDraw(5489u);
-    EXPECT_EQ(big.Random(0x80000000u), 3499211612u % 0x80000000u);
-}
 
 TEST(MapLocation, DistanceStepAndPack) {
     const int32_t w = 10, h = 12;

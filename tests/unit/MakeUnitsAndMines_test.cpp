@@ -1,9 +1,9 @@
-// The two settlement operations end to end on small drawn maps: progress
-// sequences, early returns, accumulation and what is written where.
+// The units-and-mines operation end to end on small drawn maps: progress
+// sequences, early returns, accumulation through the world builder, the
+// lists it appends to, and a large map handed out by land mass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "boundary/WorldBuild.h"
@@ -11,7 +11,6 @@
 #include "ownership/DefineLandMasses.h"
 #include "ownership/PositionUnits.h"
 #include "terrain/MakeMap.h"
-#include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "settlement/SettlementSteps.h"
 #include "settlement_fixtures.h"
@@ -23,18 +22,13 @@ namespace {
 using testing::ProgressEvent;
 using testing::RecordedProgress;
 using testing::RecordingReporter;
+using fixture::ExpectStepsOfTable;
+using fixture::LandMap;
+using fixture::Players;
+using fixture::Text;
+using fixture::Value;
 
 const std::vector<CityType> kTypes = {{30, {1, 2}}, {31, {}}};
-
-std::vector<PlayerRecord> Players(const std::vector<int32_t>& quotas) {
-    std::vector<PlayerRecord> p(quotas.size());
-    for (size_t i = 0; i < quotas.size(); ++i) {
-        std::memset(&p[i], 0x5A, sizeof p[i]);  // bytes never read
-        p[i].excluded = 0;
-        p[i].cityQuota = quotas[i];
-    }
-    return p;
-}
 
 UnitsArgs Units(int32_t width, int32_t height, int32_t cityCount, int32_t playerCount) {
     UnitsArgs a;
@@ -46,27 +40,6 @@ UnitsArgs Units(int32_t width, int32_t height, int32_t cityCount, int32_t player
     a.entryChance = 50;
     a.playerCount = playerCount;
     return a;
-}
-
-ProgressEvent Text(const char* kind, const char* text) { return ProgressEvent{kind, text, 0}; }
-
-// The steps a run reported, in order, against an operation's table of steps.
-template <size_t N>
-void ExpectStepsOfTable(const std::vector<ProgressEvent>& log, const ReportedStep (&table)[N]) {
-    std::vector<std::string> reported, listed;
-    for (const ProgressEvent& e : log) {
-        if (e.kind == "step") reported.push_back(e.text);
-    }
-    for (const ReportedStep& step : table) listed.push_back(step.text);
-    EXPECT_EQ(reported, listed);
-}
-ProgressEvent Value(int32_t v) { return ProgressEvent{"value", "", v}; }
-
-// A map of land with a band of sea, 20 x 12.
-MapHolder LandMap() {
-    MapHolder map(20, 12, 'C');
-    for (int32_t x = 0; x < 20; ++x) map.Set(x, 6, 'S');
-    return map;
 }
 
 TEST(MakeUnitsAndMines, EarlyReturns) {
@@ -181,92 +154,6 @@ TEST(MakeUnitsAndMines, ThroughTheWorldBuilderCallsAccumulate) {
         EXPECT_EQ(std::memcmp(other.first.data(), plain.first.data(), plain.first.size() * sizeof(UnitRecord)), 0);
         EXPECT_EQ(other.second, plain.second);
     }
-}
-
-AssignArgs Assign(int32_t width, int32_t height, int32_t cityCount, int32_t playerCount) {
-    AssignArgs a;
-    a.width = width;
-    a.height = height;
-    a.cityCount = cityCount;
-    a.playerCount = playerCount;
-    return a;
-}
-
-CityRecord HostCity(int32_t x, int32_t y, int32_t hostId) {
-    CityRecord c;
-    std::memset(&c, 0xA5, sizeof c);
-    c.hostId = hostId;
-    c.unitTypeId = 30;
-    c.x = x;
-    c.y = y;
-    c.owner = 2;
-    c.isFirstCity = 0;
-    c.marked = 1;
-    c.size = 12;
-    c.entryId = 2;
-    return c;
-}
-
-TEST(AssignOwnersToCities, ProgressEarlyReturnAndWriteBack) {
-    MapHolder map = LandMap();
-    const std::vector<PlayerRecord> players = Players({1});
-    std::vector<CityRecord> cities = {HostCity(3, 2, 100), HostCity(9, 9, 101), HostCity(15, 3, 102)};
-    const std::vector<CityRecord> before = cities;
-
-    RecordedProgress().clear();
-    fixture::SeedBoth(4);
-    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules({}, fixture::Terrain())), map.grid(), Assign(20, 12, 0, 1), cities.data(), players.data());
-    EXPECT_TRUE(RecordedProgress().empty());  // no title either
-    EXPECT_EQ(std::memcmp(cities.data(), before.data(), sizeof(CityRecord) * cities.size()), 0);
-
-    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), RecordingReporter(), FixedRules({}, fixture::Terrain())), map.grid(), Assign(20, 12, 3, 1), cities.data(), players.data());
-    const std::vector<ProgressEvent> want = {
-        Text("title", "Assigning Cities"),   Text("stage", ""), Value(0), Text("step", ""),
-        Text("stage", "Assigning Owners"),   Value(0),          Text("step", "Defining Land Masses"),
-        Value(333),                          Text("step", "Refining Land Masses"),
-        Value(667),                          Text("step", "Positioning Units"),
-        Text("step", "Clean Up"),            Value(1000)};
-    EXPECT_EQ(RecordedProgress(), want);
-    ExpectStepsOfTable(RecordedProgress(), assign_report::kSteps);
-
-    int owned = 0;
-    for (size_t i = 0; i < cities.size(); ++i) {
-        // Only owner, isFirstCity, size and entryId may change.
-        CityRecord expectSame = cities[i];
-        expectSame.owner = before[i].owner;
-        expectSame.isFirstCity = before[i].isFirstCity;
-        expectSame.size = before[i].size;
-        expectSame.entryId = before[i].entryId;
-        EXPECT_EQ(std::memcmp(&expectSame, &before[i], sizeof(CityRecord)), 0) << i;
-        owned += cities[i].owner == 0;
-        EXPECT_TRUE(cities[i].owner == 0 || cities[i].owner == kNoOwner) << i;  // an incoming 2 never stays
-    }
-    EXPECT_EQ(owned, 1);
-}
-
-TEST(AssignOwnersToCities, CitiesOffTheMapBelongToNoLandMass) {
-    // Land squares (2, 2) and (10, 2) only. City 1's x is 65536 + 10: its low
-    // 16 bits would put it on the second land square. Off the map it belongs
-    // to no land mass, so with two quotas of 1 only one land mass is eligible
-    // and the pass-by-pass hand-out, which uses every city, runs instead.
-    MapHolder map(16, 6, 'S');
-    map.Set(2, 2, 'C');
-    map.Set(10, 2, 'C');
-    const std::vector<PlayerRecord> players = Players({1, 1});
-    std::vector<CityRecord> cities = {HostCity(2, 2, 1), HostCity(65536 + 10, 2, 2), HostCity(-1, -7, 3)};
-    RandomSource twin = fixture::SeedBoth(6);
-    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), nullptr, FixedRules({}, fixture::Terrain())), map.grid(), Assign(16, 6, 3, 2), cities.data(), players.data());
-    std::vector<int32_t> want(3, kNoOwner);
-    for (int32_t p = 0; p < 2; ++p) {
-        uint32_t pick;
-        do pick = twin.Random(3);
-        while (want[pick] != kNoOwner);
-        want[pick] = p;
-    }
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(cities[i].owner, want[i]) << i;
-    EXPECT_EQ(fixture::WordsDrawn(), fixture::WordsDrawn(twin));  // refinement drew nothing
-    EXPECT_EQ(cities[1].x, 65536 + 10);
-    EXPECT_EQ(cities[2].y, -7);
 }
 
 TEST(MakeUnitsAndMines, LargeMapClusteredByLandMass) {

@@ -1,5 +1,7 @@
 // The map maker as a whole: settings outside 0..100, maps it must leave
-// alone, and maps only a few squares across.
+// alone, the steps it reports and the settings it answers, maps only a few
+// squares across, and the sea stage's wide stores on columns of every
+// alignment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +51,7 @@ MakeMapArgs Middling(int32_t width, int32_t height) {
     return a;
 }
 
-TEST(TerrainMakeMap, SettingsOutsideTheRangeAreClamped) {
+TEST(MakeMap, SettingsOutsideTheRangeAreClamped) {
     struct Case {
         const char* name;
         int32_t MakeMapArgs::*field;
@@ -84,7 +86,7 @@ TEST(TerrainMakeMap, SettingsOutsideTheRangeAreClamped) {
     }
 }
 
-TEST(TerrainMakeMap, UnusableMapsAreLeftAlone) {
+TEST(MakeMap, UnusableMapsAreLeftAlone) {
     const std::pair<int32_t, int32_t> sizes[] = {{0, 10}, {10, 0}, {-4, 8}, {8, INT32_MIN}, {65536, 32768}};
     for (const auto& s : sizes) {
         LibraryRandom().SeedAtFirstDraw(5);
@@ -98,7 +100,7 @@ TEST(TerrainMakeMap, UnusableMapsAreLeftAlone) {
     }
 }
 
-TEST(TerrainMakeMap, ReportsTheStepsOfItsTable) {
+TEST(MakeMap, ReportsTheStepsOfItsTable) {
     for (const bool resources : {true, false}) {
         MakeMapArgs a = Middling(24, 16);
         a.makeResources = resources;
@@ -111,7 +113,7 @@ TEST(TerrainMakeMap, ReportsTheStepsOfItsTable) {
     }
 }
 
-TEST(TerrainMakeMap, AnswersTheSettingsItResolved) {
+TEST(MakeMap, AnswersTheSettingsItResolved) {
     auto run = [](const MakeMapArgs& a, uint32_t seed) {
         LibraryRandom().SeedAtFirstDraw(seed);
         MapHolder m(std::max(a.width, 1), std::max(a.height, 1), 0);
@@ -167,7 +169,7 @@ TEST(TerrainMakeMap, AnswersTheSettingsItResolved) {
     }
 }
 
-TEST(TerrainMakeMap, MapsAFewSquaresAcross) {
+TEST(MakeMap, MapsAFewSquaresAcross) {
     // Every stage on maps of 1 to 3 squares in a direction; along an axis
     // that does not wrap, resources keep off the border where there is an
     // inner column or row, and stay on the map where there is none.
@@ -197,6 +199,36 @@ TEST(TerrainMakeMap, MapsAFewSquaresAcross) {
         }
         for (const std::string& row : r.rows) {
             EXPECT_EQ(row.find_first_not_of("SsChMKNDfrPE"), std::string::npos) << size;
+        }
+    }
+}
+
+// The sea stage writes whole columns with wide stores: on columns that start
+// at every 2-byte offset within 16 bytes and hold from 1 to 40 squares, a map
+// asked for no land (wrapping both ways, so no border) is `S` on every square
+// and not one code beyond a column's last square is touched.
+TEST(MakeMap, SeaFillsEverySquareOfEveryColumnAndNothingBeyond) {
+    constexpr uint16_t kGuard = 0x3F3F;  // what the columns hold before, and the space between them
+    constexpr int32_t kGap = 9;          // guard codes checked after each column
+    constexpr int32_t kWidth = 9;        // column x starts at code x modulo 8: every 2-byte offset, and one more
+    for (int32_t height = 1; height <= 40; ++height) {
+        const int32_t stride = (height + kGap + 7) / 8 * 8 + 1;  // codes from one column's start to the next
+        std::vector<uint16_t> cells(static_cast<size_t>(kWidth) * stride, kGuard);
+        std::vector<uint16_t*> columns;
+        for (int32_t x = 0; x < kWidth; ++x) columns.push_back(cells.data() + x * stride);
+        MakeMapArgs args;
+        args.width = kWidth;
+        args.height = height;
+        args.wrapX = 1;
+        args.wrapY = 1;
+        args.waterPercent = 100;
+        std::vector<ResourceRecord> resources;
+        LibraryRandom().SeedAtFirstDraw(1);
+        MakeMapOperation(NativeContext(LibraryRandom(), nullptr), columns.data(), args, resources);
+        for (int32_t x = 0; x < kWidth; ++x) {
+            for (int32_t y = 0; y < height + kGap; ++y) {
+                ASSERT_EQ(columns[x][y], y < height ? 'S' : kGuard) << "height " << height << " x " << x << " y " << y;
+            }
         }
     }
 }
