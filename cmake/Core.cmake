@@ -72,6 +72,7 @@ tarnvale_layer(tarnvale_settlement LINKS tarnvale_ownership SOURCES
 
 tarnvale_layer(tarnvale_boundary LINKS tarnvale_terrain tarnvale_settlement SOURCES
   ${TARNVALE_LAYER_ROOT}/boundary/DatabaseReferences.cpp
+  ${TARNVALE_LAYER_ROOT}/boundary/LibraryRandom.cpp
   ${TARNVALE_LAYER_ROOT}/boundary/WorldBuild.cpp)
 
 tarnvale_layer(tarnvale_nativehost LINKS tarnvale_vocabulary SOURCES

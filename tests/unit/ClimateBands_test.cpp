@@ -10,6 +10,7 @@
 
 #include <random>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"

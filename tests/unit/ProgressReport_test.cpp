@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/LibraryRandom.h"
 #include "boundary/WorldBuild.h"
 #include "nativehost/DrawnWords.h"
 #include "nativehost/MapHolder.h"

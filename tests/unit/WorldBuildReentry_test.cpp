@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "boundary/DatabaseReferences.h"
+#include "boundary/LibraryRandom.h"
 #include "boundary/WorldBuild.h"
 #include "nativehost/DrawnWords.h"
 #include "nativehost/MapHolder.h"
