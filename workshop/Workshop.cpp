@@ -123,7 +123,7 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_settings() { return Answer(kAnswer, Se
 
 // Makes the world of `settingsJson` (see Settings.h). The answer is
 // {"seed", "width", "height", "scale", "fairness", "resolved"} (scale: the
-// tool's pixels per square for this map; resolved: see ResolvedJson) or
+// scale of the tool's picture of this map; resolved: see ResolvedJson) or
 // {"error"}; on an error the world held before stays.
 EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_t fallbackSeed) {
     try {
@@ -140,7 +140,7 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_make(const char* settingsJson, uint32_
         return Answer(kAnswer, nlohmann::json{{"seed", page.request.seed},
                                               {"width", h.world->width},
                                               {"height", h.world->height},
-                                              {"scale", DefaultScale(h.world->width, h.world->height)},
+                                              {"scale", DefaultPictureScale(h.world->width, h.world->height)},
                                               {"fairness", TenthsValue(h.figures->fairnessTenths)},
                                               {"resolved", ResolvedJson(h.world->resolved)}}
                                    .dump());
@@ -188,11 +188,13 @@ EMSCRIPTEN_KEEPALIVE const char* workshop_scores(const char* settingsJson, uint3
 }
 
 // Draws the world held at `scale` pixels per square: the map area only, or
-// with `whole` the tool's whole picture with its margin and legend. Returns
+// with `whole` the tool's whole picture with its margin and legend (then a
+// negative scale -k also works: one pixel per k x k block, as the tool draws
+// long maps). Returns
 // the RGBA bytes; workshop_picture_width/height give their size.
 EMSCRIPTEN_KEEPALIVE const uint8_t* workshop_draw(int scale, int whole) {
     Held& h = held();
-    if (!h.world || scale < 1 || scale > 64) return nullptr;
+    if (!h.world || scale == 0 || scale < -64 || scale > 64 || (scale < 0 && !whole)) return nullptr;
     HoldPicture(DrawWorld(*h.world, WorkshopRules(), scale, "", whole != 0), whole != 0, scale);
     return h.rgba.data();
 }

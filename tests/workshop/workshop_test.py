@@ -166,8 +166,13 @@ class WorkshopTest(unittest.TestCase):
                 self.assertTrue(json.loads(made)["program"].startswith("tarnvale workshop "))
 
     def test_picture_is_the_tools(self):
-        options = {"seed": 6, "width": 50, "height": 34, "make-ctf-spawns": True, "make-koth-region": True,
-                   "mark-cities": True}
+        for options in [{"seed": 6, "width": 50, "height": 34, "make-ctf-spawns": True, "make-koth-region": True,
+                         "mark-cities": True},
+                        {"seed": 6, "width": 1100, "height": 40}]:  # longer than the tool draws square by square
+            with self.subTest(options=options):
+                self.check_picture(options)
+
+    def check_picture(self, options):
         path = self.temp.name + "/world.png"
         run_tool("generate", *tool_arguments(options), "--no-preview", "--no-report", "--png", path)
         with open(path, "rb") as f:

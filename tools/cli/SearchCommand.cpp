@@ -4,8 +4,9 @@
 // The worlds are made by worker processes: the library's random source is
 // one for the whole process, so each worker is a process of its own. Worker
 // w of N makes the seeds FROM + w, FROM + w + N, ... in that order and
-// sends one line per seed through its pipe: the seed, the score in tenths
-// and the report as JSON. The parent takes the lines in seed order, so the
+// sends one line per seed through its pipe: the seed, the score in tenths,
+// whether every player starts on a land mass of its own (1 or 0) and the
+// report as JSON. The parent takes the lines in seed order, so the
 // output is the same for every number of workers, and keeps only the K best
 // reports besides the one being written to --json.
 #include <poll.h>
@@ -66,31 +67,34 @@ SeedRange ParseSeeds(const std::string& text) {
 
 // The report of one seed, as a line of the --json file.
 std::string SeedLine(const GenerateRequest& base, const Rules& rules, uint32_t seed, int32_t radius,
-                     int32_t& tenths) {
+                     int32_t& tenths, bool& ownLand) {
     GenerateRequest q = base;
     q.seed = seed;
     RunObserver quiet(nullptr, nullptr);
     const World world = Generate(q, rules, quiet);
     const ReportFigures figures = ComputeReport(world, rules, radius);
     tenths = figures.fairnessTenths;
+    ownLand = EveryPlayerOnOwnLandMass(figures);
     return ReportJson(world, figures).dump();
 }
 
-// A worker: makes its seeds and writes "SEED TENTHS JSON\n" for each. Ends
-// the process.
+// A worker: makes its seeds and writes "SEED TENTHS OWN JSON\n" for each.
+// Ends the process.
 [[noreturn]] void RunWorker(int fd, const GenerateRequest& base, const Rules& rules, SeedRange range, uint32_t first,
                             uint32_t step, int32_t radius) {
     ::signal(SIGINT, SIG_DFL);
     for (uint64_t s = first; s <= range.to; s += step) {
         int32_t tenths = 0;
+        bool own = false;
         std::string line;
         try {
-            line = SeedLine(base, rules, static_cast<uint32_t>(s), radius, tenths);
+            line = SeedLine(base, rules, static_cast<uint32_t>(s), radius, tenths, own);
         } catch (const std::exception& e) {
             line = std::string("error ") + e.what();
             tenths = -1;
         }
-        const std::string out = std::to_string(s) + " " + std::to_string(tenths) + " " + line + "\n";
+        const std::string out =
+            std::to_string(s) + " " + std::to_string(tenths) + " " + (own ? "1 " : "0 ") + line + "\n";
         size_t done = 0;
         while (done < out.size()) {
             const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
@@ -126,6 +130,7 @@ void StopWorkers(std::vector<Worker>& workers) {
 struct Best {
     int32_t tenths;
     uint32_t seed;
+    bool own;
     std::string json;
 };
 
@@ -142,16 +147,11 @@ std::string TopTable(const std::vector<Best>& best) {
             std::snprintf(buffer, sizeof buffer, "%.1f", parts[name].get<double>());
             return std::string(buffer);
         };
-        bool own = true;
-        for (const auto& p : j["players"]) {
-            if (p["excluded"].get<bool>() || p["quota"].get<int64_t>() <= 0) continue;
-            own = own && p["playersOnLandMass"].get<int64_t>() == 1;
-        }
         char line[256];
         std::snprintf(line, sizeof line, "%6s  %8s  %6s  %5s  %5s  %5s  %9s  %9s  %15s  %8zu\n",
                       std::to_string(b.seed).c_str(), TenthsText(b.tenths).c_str(), part("cities").c_str(),
                       part("size").c_str(), part("land").c_str(), part("room").c_str(), part("resources").c_str(),
-                      part("nearLand").c_str(), own ? "yes" : "no", j["warnings"].size());
+                      part("nearLand").c_str(), b.own ? "yes" : "no", j["warnings"].size());
         out += line;
     }
     return out;
@@ -185,6 +185,9 @@ public:
                          "(default 5)")
             ->type_name("0..100")
             ->check(IntIn(0, 100));
+        app_->add_flag("--own-land-masses", ownOnly_,
+                       "list only seeds where every player starts on a land mass of its own (--json still "
+                       "holds every seed)");
         app_->add_flag("--quiet,-q", quiet_, "no progress bar");
     }
 
@@ -257,15 +260,23 @@ private:
 
         // Lines arrive in seed order within a worker; across workers they are
         // put back in order before they are written.
-        std::map<uint32_t, std::pair<int32_t, std::string>> waiting;
+        struct Line {
+            int32_t tenths;
+            bool own;
+            std::string json;
+        };
+        std::map<uint32_t, Line> waiting;
         uint64_t next = range.from;
         std::vector<Best> best;
         const auto start = std::chrono::steady_clock::now();
-        const auto take = [&](uint32_t seed, int32_t tenths, std::string json) {
-            if (tenths < 0) throw InputError("search: seed " + std::to_string(seed) + ": " + json.substr(6));
-            if (jsonGiven_) out.Append(json + "\n");
+        uint64_t listed = 0;  // seeds that may be listed
+        const auto take = [&](uint32_t seed, Line line) {
+            if (line.tenths < 0) throw InputError("search: seed " + std::to_string(seed) + ": " + line.json.substr(6));
+            if (jsonGiven_) out.Append(line.json + "\n");
+            if (ownOnly_ && !line.own) return;
+            ++listed;
             if (top_ > 0) {
-                Best b{tenths, seed, std::move(json)};
+                Best b{line.tenths, seed, line.own, std::move(line.json)};
                 if (best.size() < static_cast<size_t>(top_) || Better(b, best.back())) {
                     best.insert(std::upper_bound(best.begin(), best.end(), b, Better), std::move(b));
                     if (best.size() > static_cast<size_t>(top_)) best.pop_back();
@@ -314,14 +325,14 @@ private:
                 for (size_t eol; (eol = w.buffer.find('\n')) != std::string::npos;) {
                     const std::string line = w.buffer.substr(0, eol);
                     w.buffer.erase(0, eol + 1);
-                    const size_t a = line.find(' '), b = line.find(' ', a + 1);
+                    const size_t a = line.find(' '), b = line.find(' ', a + 1), c = line.find(' ', b + 1);
                     waiting.emplace(static_cast<uint32_t>(std::stoul(line.substr(0, a))),
-                                    std::make_pair(static_cast<int32_t>(std::stol(line.substr(a + 1, b - a - 1))),
-                                                   line.substr(b + 1)));
+                                    Line{static_cast<int32_t>(std::stol(line.substr(a + 1, b - a - 1))),
+                                         line.substr(b + 1, c - b - 1) == "1", line.substr(c + 1)});
                 }
             }
             for (auto it = waiting.begin(); it != waiting.end() && it->first == next; it = waiting.erase(it)) {
-                take(it->first, it->second.first, std::move(it->second.second));
+                take(it->first, std::move(it->second));
                 ++next;
                 ++done;
             }
@@ -332,9 +343,12 @@ private:
 
         std::string text;
         if (top_ > 0) {
-            text = "the " + std::to_string(best.size()) + " fairest of " + std::to_string(range.Count()) +
-                   (range.Count() == 1 ? " seed" : " seeds") + " (score 0..100, its parts, whether every player " +
-                   "starts on a land mass of its own):\n" + TopTable(best);
+            const std::string of = ownOnly_ ? std::to_string(listed) + " of " + std::to_string(range.Count()) +
+                                                  (range.Count() == 1 ? " seed" : " seeds") +
+                                                  " that give every player a land mass of its own"
+                                            : std::to_string(range.Count()) + (range.Count() == 1 ? " seed" : " seeds");
+            text = "the " + std::to_string(best.size()) + " fairest of " + of + " (score 0..100, its parts, whether " +
+                   "every player starts on a land mass of its own):\n" + TopTable(best);
         }
         out.Commit();
         WriteStdout(text);
@@ -348,6 +362,7 @@ private:
     std::string json_;
     bool jsonGiven_ = false;
     int radius_ = kDefaultRadius;
+    bool ownOnly_ = false;
     bool quiet_ = false;
 };
 

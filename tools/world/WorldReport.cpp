@@ -183,6 +183,16 @@ ReportFigures ComputeReport(const World& w, const Rules& rules, int32_t radius) 
     return f;
 }
 
+bool EveryPlayerOnOwnLandMass(const ReportFigures& f) {
+    bool any = false;
+    for (const PlayerFigures& pf : f.players) {
+        if (pf.excluded || pf.quota <= 0) continue;
+        if (!pf.hasFirstCity || pf.playersOnLandMass != 1) return false;
+        any = true;
+    }
+    return any;
+}
+
 namespace {
 
 // A table whose columns are as wide as their widest cell: numbers to the
@@ -265,13 +275,7 @@ std::string ReportText(const World& w, const ReportFigures& f) {
 
     std::string parts;
     for (const FairnessPart& part : f.parts) parts += std::string(parts.empty() ? "" : ", ") + part.name + " " + TenthsText(part.tenths);
-    bool ownStarts = false;
-    for (const PlayerFigures& pf : f.players) {
-        if (pf.excluded || pf.quota <= 0) continue;
-        ownStarts = pf.hasFirstCity && pf.playersOnLandMass == 1;
-        if (!ownStarts) break;
-    }
-    if (ownStarts) out += "starts: every player on a land mass of its own\n";
+    if (EveryPlayerOnOwnLandMass(f)) out += "starts: every player on a land mass of its own\n";
     out += "\nfairness: " + TenthsText(f.fairnessTenths) + " of 100 (" + parts + ")\n";
     for (const std::string& warning : f.warnings) out += "warning: " + warning + "\n";
     return out;

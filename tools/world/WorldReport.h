@@ -71,6 +71,10 @@ struct ReportFigures {
 
 ReportFigures ComputeReport(const World& world, const Rules& rules, int32_t radius);
 
+// Whether every player that takes part and is to receive cities has a first
+// city on a land mass that no other such player starts on.
+bool EveryPlayerOnOwnLandMass(const ReportFigures& figures);
+
 // The report as text for a terminal; names from the rules are not part of it.
 std::string ReportText(const World& world, const ReportFigures& figures);
 // The report as one JSON object: "fairness" (the score) at its top level.
