@@ -51,7 +51,7 @@ void Words_StdMt19937(benchmark::State& state) {
 BENCHMARK(Words_StdMt19937);
 
 // Both generators in turn within every iteration, so that the ratio holds
-// while the machine's speed drifts. Target: ours_per_std <= 0.5. The
+// while the machine's speed drifts. Target: ours_per_std <= 0.35. The
 // iteration time is ours.
 void Words_OursVsStd(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;

@@ -1,8 +1,8 @@
 // Land-mass definition.
 //
 // The operations define land masses from runs of land
-// (DefineLandMassesByRuns.cpp); the scan-and-fill here is the rule that form
-// must equal, kept as its reference. Three phases:
+// (DefineLandMassesByRuns.cpp), except on maps only a few squares wide; the
+// scan-and-fill here is the rule that form must equal. Three phases:
 //   1. Every city square whose terrain is of category 0 or 1 is marked
 //      kCityOffLand, so that it counts as land (a city on category 5 does not).
 //   2. The squares are scanned row by row. An unvisited land square starts a
@@ -93,10 +93,18 @@ private:
     size_t count_ = 0;
 };
 
-// Phase 3: each city joins the land mass of its square, if any.
+// Phase 3: each city joins the land mass of its square, if any. The cities'
+// entries lie far apart in the grid; each is asked for some sites ahead, so
+// that the reads from memory overlap.
 void AttachCities(LandMassTable& landMasses, const LandMassGrid& landMassGrid, const std::vector<CitySite>& sites) {
-    for (const CitySite& s : sites) {
-        if (LandMass* mass = landMasses.Find(landMassGrid.At(s.x, s.y))) mass->cities.push_back(s);
+    constexpr size_t kAhead = 16;
+    const uint16_t* entries = landMassGrid.data();
+    for (size_t i = 0; i < sites.size(); ++i) {
+        if (i + kAhead < sites.size()) {
+            __builtin_prefetch(entries + landMassGrid.Index(sites[i + kAhead].x, sites[i + kAhead].y));
+        }
+        const CitySite& s = sites[i];
+        if (LandMass* mass = landMasses.Find(entries[landMassGrid.Index(s.x, s.y)])) mass->cities.push_back(s);
     }
 }
 
@@ -104,6 +112,18 @@ void AttachCities(LandMassTable& landMasses, const LandMassGrid& landMassGrid, c
 
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                       const MapView& map, const TerrainTable& terrain) {
+    // A row of the runs' bitmap takes a whole word however narrow the map:
+    // on maps a few squares wide that would be several bytes a square.
+    constexpr int32_t kNarrowestForRuns = 4;
+    if (map.width < kNarrowestForRuns) {
+        DefineLandMassesByScanAndFill(landMasses, landMassGrid, sites, map, terrain);
+    } else {
+        DefineLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
+    }
+}
+
+void DefineLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
+                            const MapView& map, const TerrainTable& terrain) {
     NumberLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
     AttachCities(landMasses, landMassGrid, sites);
 }

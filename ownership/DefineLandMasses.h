@@ -21,6 +21,12 @@ namespace tarnvale {
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                       const MapView& map, const TerrainTable& terrain);
 
+// The same from runs of land per row (DefineLandMassesByRuns.cpp), on a map
+// of any width; DefineLandMasses takes this form for maps at least four
+// squares wide.
+void DefineLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
+                            const MapView& map, const TerrainTable& terrain);
+
 // The same by the literal scan of the squares and a breadth-first fill from
 // each land square the scan finds unvisited: the rule the operations' form
 // is checked against.

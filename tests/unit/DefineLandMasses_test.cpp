@@ -31,7 +31,7 @@ struct Form {
     const char* name;
     DefineForm define;
 };
-const Form kForms[] = {{"by runs", DefineLandMasses}, {"by scan and fill", DefineLandMassesByScanAndFill}};
+const Form kForms[] = {{"by runs", DefineLandMassesByRuns}, {"by scan and fill", DefineLandMassesByScanAndFill}};
 
 Defined Define(const Form& form, MapHolder& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
     Defined d;
