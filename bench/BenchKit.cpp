@@ -7,6 +7,7 @@
 #include <new>
 #include <tuple>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/ProcessorForms.h"
 #include "vocabulary/RandomSource.h"

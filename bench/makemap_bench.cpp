@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchKit.h"
+#include "boundary/LibraryRandom.h"
 #include "vocabulary/RandomSource.h"
 #include "terrain/MakeMap.h"
 

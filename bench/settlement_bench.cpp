@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "bench/BenchKit.h"
+#include "boundary/LibraryRandom.h"
 #include "boundary/ResultLists.h"
 #include "vocabulary/RandomSource.h"
 #include "ownership/DefineLandMasses.h"

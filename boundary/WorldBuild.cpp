@@ -1,3 +1,4 @@
+#include "boundary/LibraryRandom.h"
 #include "boundary/WorldBuild.h"
 
 #include <new>

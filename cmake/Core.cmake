@@ -46,9 +46,13 @@ target_link_libraries(tarnvale_grid INTERFACE tarnvale_vocabulary)
 tarnvale_layer(tarnvale_terrain LINKS tarnvale_grid SOURCES
   ${TARNVALE_LAYER_ROOT}/terrain/Border.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/ClimateBands.cpp
+  ${TARNVALE_LAYER_ROOT}/terrain/ClimateBandsBits.cpp
+  ${TARNVALE_LAYER_ROOT}/terrain/ClimateBandsDeposit.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/Clumps.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/Elevation.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowth.cpp
+  ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowthBits.cpp
+  ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowthDeposit.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/MakeMap.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/Resources.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/Trails.cpp)
@@ -68,6 +72,7 @@ tarnvale_layer(tarnvale_settlement LINKS tarnvale_ownership SOURCES
 
 tarnvale_layer(tarnvale_boundary LINKS tarnvale_terrain tarnvale_settlement SOURCES
   ${TARNVALE_LAYER_ROOT}/boundary/DatabaseReferences.cpp
+  ${TARNVALE_LAYER_ROOT}/boundary/LibraryRandom.cpp
   ${TARNVALE_LAYER_ROOT}/boundary/WorldBuild.cpp)
 
 tarnvale_layer(tarnvale_nativehost LINKS tarnvale_vocabulary SOURCES

@@ -1,5 +1,6 @@
 #include "FuzzKit.h"
 
+#include "boundary/LibraryRandom.h"
 #include "boundary/WorldBuild.h"
 
 namespace tarnvale::fuzz {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/MapHolder.h"
 #include "nativehost/NativeDatabases.h"
 #include "vocabulary/ProgressReport.h"

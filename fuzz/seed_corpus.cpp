@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzKit.h"
+#include "tests/support/NamedArgs.h"
 #include "vocabulary/CityRecords.h"
 
 using nlohmann::json;
@@ -21,6 +22,8 @@ using namespace tarnvale;
 using namespace tarnvale::fuzz;
 
 namespace {
+
+using tarnvale::testing::MapArgs;
 
 std::filesystem::path gCorpus;
 
@@ -33,7 +36,7 @@ void Save(const char* target, const std::string& name, const Writer& w) {
 
 int32_t Arg(const json& a, const char* name) { return static_cast<int32_t>(a.at(name).get<int64_t>()); }
 
-MakeMapArgs MapArgs(const json& a) {
+MakeMapArgs MakeMapArgsFrom(const json& a) {
     MakeMapArgs m;
     m.width = Arg(a, "width");
     m.height = Arg(a, "height");
@@ -53,32 +56,6 @@ MakeMapArgs MapArgs(const json& a) {
     m.resourceLevel = Arg(a, "resourceLevel");
     m.reserved = static_cast<uint32_t>(Arg(a, "reserved"));
     m.makeResources = static_cast<uint32_t>(Arg(a, "makeResources"));
-    return m;
-}
-
-MakeMapArgs Settings(int32_t width, int32_t height, uint32_t wrapY, uint32_t wrapX, uint32_t randomLand,
-                     int32_t waterPercent, uint32_t randomTemperature, int32_t temperature,
-                     uint32_t randomFragmentation, int32_t fragmentation, uint32_t randomWetness, int32_t wetness,
-                     uint32_t randomElevation, int32_t elevation, uint32_t randomResources, int32_t resourceLevel,
-                     uint32_t makeResources) {
-    MakeMapArgs m;
-    m.width = width;
-    m.height = height;
-    m.wrapY = wrapY;
-    m.wrapX = wrapX;
-    m.randomLand = randomLand;
-    m.waterPercent = waterPercent;
-    m.randomTemperature = randomTemperature;
-    m.temperature = temperature;
-    m.randomFragmentation = randomFragmentation;
-    m.fragmentation = fragmentation;
-    m.randomWetness = randomWetness;
-    m.wetness = wetness;
-    m.randomElevation = randomElevation;
-    m.elevation = elevation;
-    m.randomResources = randomResources;
-    m.resourceLevel = resourceLevel;
-    m.makeResources = makeResources;
     return m;
 }
 
@@ -203,7 +180,7 @@ void FromVector(const std::filesystem::path& file) {
     for (const json& call : v.at("calls")) {
         const std::string op = call.at("op").get<std::string>();
         if (op == "MakeMap") {
-            maps.push_back(MapArgs(call.at("args")));
+            maps.push_back(MakeMapArgsFrom(call.at("args")));
         } else if (op == "MakeUnitsAndMines") {
             units.push_back(VectorUnitsCall(call.at("args")));
             if (unitsArgs.is_null()) {
@@ -262,29 +239,43 @@ void Goldens() {
         MakeMapArgs args;
     };
     const Golden goldens[] = {
-        {"golden-middling-64x64-none", 101, Settings(64, 64, 0, 0, 0, 60, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1)},
-        {"golden-wide-96x40-wrapx", 102, Settings(96, 40, 0, 1, 0, 50, 0, 30, 0, 20, 0, 70, 0, 80, 0, 80, 1)},
-        {"golden-tall-30x90-wrapy", 103, Settings(30, 90, 1, 0, 0, 40, 0, 75, 0, 90, 0, 20, 0, 95, 0, 10, 1)},
-        {"golden-drawn-50x50-wrapxy", 104, Settings(50, 50, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1)},
-        {"golden-drawn-no-resources", 105, Settings(40, 30, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0)},
-        {"golden-all-zero-48x48", 106, Settings(48, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1)},
-        {"golden-all-hundred-48x48", 107, Settings(48, 48, 1, 0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 1)},
-        {"golden-full-land-high-48x48", 108, Settings(48, 48, 1, 1, 0, 0, 0, 100, 0, 100, 0, 100, 0, 100, 0, 100, 1)},
-        {"golden-cold-wet-ragged-60x40", 109, Settings(60, 40, 0, 0, 0, 30, 0, 0, 0, 100, 0, 100, 0, 0, 0, 0, 1)},
-        {"golden-hot-dry-blocky-60x40", 110, Settings(60, 40, 0, 1, 0, 35, 0, 100, 0, 0, 0, 0, 0, 100, 0, 100, 1)},
-        {"golden-big-200x120-wrapx", 111, Settings(200, 120, 0, 1, 0, 45, 0, 55, 0, 73, 0, 45, 0, 65, 0, 40, 1)},
-        {"golden-tiny-1x1", 112, Settings(1, 1, 0, 0, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1)},
-        {"golden-tiny-2x5-wrapx", 113, Settings(2, 5, 0, 1, 0, 20, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1)},
-        {"golden-tiny-3x3-wrapxy", 114, Settings(3, 3, 1, 1, 0, 30, 0, 40, 0, 10, 0, 60, 0, 70, 0, 90, 1)},
-        {"golden-strip-1x120-none", 115, Settings(1, 120, 0, 0, 0, 20, 0, 50, 0, 50, 0, 80, 0, 50, 0, 100, 1)},
-        {"golden-strip-1x120-wrapx", 116, Settings(1, 120, 0, 1, 0, 20, 0, 50, 0, 50, 0, 80, 0, 50, 0, 100, 1)},
+        {"golden-middling-64x64-none", 101, MapArgs(64, 64).Water(60).Temperature(50).Fragmentation(50).Wetness(50)
+            .Elevation(50).ResourceLevel(50).MakeResources()},
+        {"golden-wide-96x40-wrapx", 102, MapArgs(96, 40).WrapX().Water(50).Temperature(30).Fragmentation(20)
+            .Wetness(70).Elevation(80).ResourceLevel(80).MakeResources()},
+        {"golden-tall-30x90-wrapy", 103, MapArgs(30, 90).WrapY().Water(40).Temperature(75).Fragmentation(90)
+            .Wetness(20).Elevation(95).ResourceLevel(10).MakeResources()},
+        {"golden-drawn-50x50-wrapxy", 104, MapArgs(50, 50).WrapX().WrapY().AllDrawn().MakeResources()},
+        {"golden-drawn-no-resources", 105, MapArgs(40, 30).WrapX().AllDrawn()},
+        {"golden-all-zero-48x48", 106, MapArgs(48, 48).MakeResources()},
+        {"golden-all-hundred-48x48", 107, MapArgs(48, 48).WrapY().Water(100).Temperature(100).Fragmentation(100)
+            .Wetness(100).Elevation(100).ResourceLevel(100).MakeResources()},
+        {"golden-full-land-high-48x48", 108, MapArgs(48, 48).WrapX().WrapY().Temperature(100).Fragmentation(100)
+            .Wetness(100).Elevation(100).ResourceLevel(100).MakeResources()},
+        {"golden-cold-wet-ragged-60x40", 109, MapArgs(60, 40).Water(30).Fragmentation(100).Wetness(100)
+            .MakeResources()},
+        {"golden-hot-dry-blocky-60x40", 110, MapArgs(60, 40).WrapX().Water(35).Temperature(100).Elevation(100)
+            .ResourceLevel(100).MakeResources()},
+        {"golden-big-200x120-wrapx", 111, MapArgs(200, 120).WrapX().Water(45).Temperature(55).Fragmentation(73)
+            .Wetness(45).Elevation(65).ResourceLevel(40).MakeResources()},
+        {"golden-tiny-1x1", 112, MapArgs(1, 1).Water(50).Temperature(50).Fragmentation(50).Wetness(50).Elevation(50)
+            .ResourceLevel(50).MakeResources()},
+        {"golden-tiny-2x5-wrapx", 113, MapArgs(2, 5).WrapX().Water(20).Temperature(50).Fragmentation(50).Wetness(50)
+            .Elevation(50).ResourceLevel(50).MakeResources()},
+        {"golden-tiny-3x3-wrapxy", 114, MapArgs(3, 3).WrapX().WrapY().Water(30).Temperature(40).Fragmentation(10)
+            .Wetness(60).Elevation(70).ResourceLevel(90).MakeResources()},
+        {"golden-strip-1x120-none", 115, MapArgs(1, 120).Water(20).Temperature(50).Fragmentation(50).Wetness(80)
+            .Elevation(50).ResourceLevel(100).MakeResources()},
+        {"golden-strip-1x120-wrapx", 116, MapArgs(1, 120).WrapX().Water(20).Temperature(50).Fragmentation(50)
+            .Wetness(80).Elevation(50).ResourceLevel(100).MakeResources()},
     };
     for (const Golden& g : goldens) WriteMakeMapSeed(g.name, g.seed, {g.args});
 }
 
 // Cases at the edges of what the host can pass.
 void Edges() {
-    MakeMapArgs settings = Settings(0, 0, 0, 0, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 0, 50, 1);
+    MakeMapArgs settings = MapArgs(0, 0).Water(50).Temperature(50).Fragmentation(50).Wetness(50).Elevation(50)
+        .ResourceLevel(50).MakeResources();
     struct Size {
         const char* name;
         int32_t width, height;
@@ -297,8 +288,17 @@ void Edges() {
         WriteMakeMapSeed(s.name, 7, {settings});
     }
     // Settings far outside 0..100 and flags with only upper bits.
-    MakeMapArgs wild = Settings(40, 30, 0x100, 0xFF00, 0x100, INT32_MIN, 0, INT32_MAX, 0, -5000, 0, 1000, 0, -1,
-                                0x200, 101, 1);
+    MakeMapArgs wild = MapArgs(40, 30).MakeResources();
+    wild.wrapY = 0x100;
+    wild.wrapX = 0xFF00;
+    wild.randomLand = 0x100;
+    wild.waterPercent = INT32_MIN;
+    wild.temperature = INT32_MAX;
+    wild.fragmentation = -5000;
+    wild.wetness = 1000;
+    wild.elevation = -1;
+    wild.randomResources = 0x200;
+    wild.resourceLevel = 101;
     WriteMakeMapSeed("edge-wild-settings", 8, {wild});
 
     Databases db;
@@ -311,7 +311,8 @@ void Edges() {
         r.cityQuota = q;
         four.records.push_back(r);
     }
-    const MakeMapArgs map = Settings(32, 24, 0, 0, 0, 50, 0, 50, 0, 40, 0, 50, 0, 50, 0, 50, 0);
+    const MakeMapArgs map = MapArgs(32, 24).Water(50).Temperature(50).Fragmentation(40).Wetness(50).Elevation(50)
+        .ResourceLevel(50);
     WriteUnitsSeed("edge-extreme-counts", 9, map, 0, 0, db, true, four,
                    {UnitsCall{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1, 0, 1, 1, INT32_MAX, 1, kMaxListed, 1,
                               kMaxListed}});

@@ -9,17 +9,19 @@ namespace tarnvale {
 
 struct ProcessorForms {
     RefillForm refill = RefillPlain;  // the random source's regeneration
-    bool wideTests = false;           // percent tests and reductions eight words at a time (AVX2)
-    bool bitPlanes = false;           // the filling on bit planes, a block's reach in registers
-    bool fillByDeposit = false;       // and its coasts by bit deposit (needs bitPlanes)
-    bool bandsByDeposit = false;      // the bands' rows by bit deposit, tested eight at a time
+    // Every stage runs its rule as written, one draw at a time on the host's
+    // codes; the fields below then count for nothing.
+    bool plainRules = true;
+    bool wideTests = false;       // percent tests and reductions eight words at a time (AVX2)
+    bool fillByDeposit = false;   // the filling's coasts by bit deposit
+    bool bandsByDeposit = false;  // the bands' rows by bit deposit, tested eight at a time
 };
 
 // The forms for the processor the library runs on (as far as LimitProcessor
 // allows): the one place that asks it.
 ProcessorForms ChooseForms();
 
-// Only the plain rules: no fast form at all.
+// Only the plain rules: no fast form at all (the default).
 inline ProcessorForms PlainForms() { return ProcessorForms{}; }
 
 }  // namespace tarnvale

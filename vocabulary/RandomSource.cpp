@@ -7,7 +7,6 @@
 namespace tarnvale {
 
 namespace {
-RandomSource gLibraryRandom;
 
 constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kMatrixA = 0x9908B0DFu;
@@ -122,8 +121,6 @@ ChanceBelow::ChanceBelow(uint32_t n, int64_t below) : multiplier_(UINT64_MAX / n
     const uint64_t k = static_cast<uint64_t>(below);
     threshold_ = k * q + (k * r + n - 1) / n;
 }
-
-RandomSource& LibraryRandom() { return gLibraryRandom; }
 
 void RandomSource::Seed(uint32_t s) {
     uint32_t* mt = state_ + kStateOffset;

@@ -261,8 +261,4 @@ private:
     const uint32_t* end_;
 };
 
-// The one generator of the loaded library. The stages never ask for it: the
-// boundary hands it to each operation in the operation's context.
-RandomSource& LibraryRandom();
-
 }  // namespace tarnvale

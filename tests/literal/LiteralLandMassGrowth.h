@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "nativehost/MapHolder.h"
@@ -17,6 +18,7 @@ namespace tarnvale::literal {
 struct Literal {
     RandomSource& rng;
     std::vector<int32_t> values;  // progress values, in order
+    std::vector<std::vector<std::string>> seen;  // the map at each filling report
 
     void Apportion(int32_t budget, int32_t interval, std::vector<int32_t>& masses) {
         int32_t counter = 0;
@@ -35,7 +37,10 @@ struct Literal {
             int32_t remaining = masses[k];
             int32_t cx = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(w)));
             int32_t cy = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(h)));
-            if (static_cast<int32_t>(k) % interval == 0) values.push_back(counter++);
+            if (static_cast<int32_t>(k) % interval == 0) {
+                values.push_back(counter++);
+                seen.push_back(map.Rows());
+            }
             for (int32_t attempts = 0;; ++attempts) {
                 if (attempts == 50) break;
                 int32_t hits = 0;

@@ -1,6 +1,7 @@
 // The vector backend that drives a local WorldBuild of the portable core.
 #include <memory>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/NativeDatabases.h"
 #include "boundary/WorldBuild.h"
 #include "vocabulary/RandomSource.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "boundary/LibraryRandom.h"
 #include "vocabulary/RandomSource.h"
 
 namespace tarnvale::testing {

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boundary/LibraryRandom.h"
 #include "tools/world/Palette.h"
 #include "tools/world/PictureFont.h"
 #include "tools/world/WorldPicture.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "boundary/LibraryRandom.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/SettlementSteps.h"
 #include "settlement_fixtures.h"

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "boundary/LibraryRandom.h"
 #include "vocabulary/MapLocation.h"
 #include "settlement/CityPlacement.h"
 #include "settlement_fixtures.h"

@@ -10,6 +10,7 @@
 
 #include <random>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
@@ -56,7 +57,7 @@ ClimateValues RandomClimate(std::mt19937& pick, int32_t h) {
 }
 
 // The bands on 600 random maps against the literal rule.
-void CheckRandomMaps() {
+void CheckRandomMaps(const ProcessorForms& forms) {
     std::mt19937 pick(2024u);
     for (int round = 0; round < 600; ++round) {
         // Mostly small maps of every width around the 64-square words; some
@@ -77,7 +78,7 @@ void CheckRandomMaps() {
         LiteralBands(expect, c, twin);
 
         LibraryRandom().SeedAtFirstDraw(seed);
-        LayClimateBands(LibraryRandom(), ChooseForms(), MapView{got.grid(), w, h, false, false}, c);
+        LayClimateBands(LibraryRandom(), forms, MapView{got.grid(), w, h, false, false}, c);
 
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
@@ -86,15 +87,18 @@ void CheckRandomMaps() {
 }
 
 TEST(ClimateBands, MatchesTheLiteralRuleOnRandomMaps) {
-    // Every form of the row walk this processor can run: square by square,
-    // and by bit deposit with the tests made eight at a time.
+    // Every form of the bands this processor can run: the bit rows square by
+    // square, by bit deposit with the tests made eight at a time, and the
+    // plain rule.
     const ProcessorFeatures here = Processor();
     for (const bool deposit : {false, true}) {
         if (deposit && !(here.fastBitDeposit && here.avx2)) continue;
         SCOPED_TRACE(deposit ? "by bit deposit" : "square by square");
         const ProcessorLimit limit({deposit, deposit, deposit});
-        CheckRandomMaps();
+        CheckRandomMaps(ChooseForms());
     }
+    SCOPED_TRACE("the plain rule");
+    CheckRandomMaps(PlainForms());
 }
 
 TEST(ClimateBands, ClimateValues) {

@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/RandomSource.h"
 #include "vocabulary/MapLocation.h"

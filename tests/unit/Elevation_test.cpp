@@ -3,6 +3,7 @@
 // stage's reports and its end after fruitless stamps.
 #include <gtest/gtest.h>
 
+#include "boundary/LibraryRandom.h"
 #include "vocabulary/MapLocation.h"
 #include "nativehost/DrawnWords.h"
 #include "support/VectorRunner.h"

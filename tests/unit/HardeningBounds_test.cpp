@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "boundary/LibraryRandom.h"
 #include "ownership/PositionUnits.h"
 #include "settlement/CityPlacement.h"
 #include "settlement_fixtures.h"

@@ -3,15 +3,17 @@
 // smaller than a block; and the apportioning and filling against their rules
 // as written (literal/LiteralLandMassGrowth.h: one random draw at a time, one
 // square at a time) on random maps from 1 to 70 squares a side, random
-// budgets and every fragmentation, in each form this processor runs: the same
-// map, the same count of land squares, the same progress values and the same
-// words drawn.
+// budgets and every fragmentation, in each form this processor runs and by
+// the plain rules: the same map, the same count of land squares, the same
+// progress values, the same map at every report and the same words drawn.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/Processor.h"
 #include "vocabulary/RandomSource.h"
@@ -28,8 +30,13 @@ using literal::Literal;
 
 
 std::vector<int32_t> gReported;
+const MapHolder* gWatched = nullptr;  // the map a report looks at, if any
+std::vector<std::vector<std::string>> gSeen;
 void TARNVALE_CALL IgnoreText(const char*) {}
-void TARNVALE_CALL RecordValue(int32_t v) { gReported.push_back(v); }
+void TARNVALE_CALL RecordValue(int32_t v) {
+    gReported.push_back(v);
+    if (gWatched) gSeen.push_back(gWatched->Rows());
+}
 const ProgressReporter kRecorder{IgnoreText, IgnoreText, IgnoreText, RecordValue};
 
 // Each form of the filling this processor can run: word by word (as on
@@ -40,6 +47,7 @@ struct FillForm {
     ProcessorFeatures allowed;
     bool deposit;  // the form needs bit deposit
     bool wide;     // and AVX2
+    bool plain;    // the plain rules, whatever the processor
 };
 
 class FillingForms : public ::testing::TestWithParam<FillForm> {
@@ -58,9 +66,10 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, FillingForms,
-                         ::testing::Values(FillForm{"WordByWord", {false, false, true}, false, false},
-                                           FillForm{"DepositWideMarks", {true, true, true}, true, true},
-                                           FillForm{"DepositNarrowMarks", {true, true, false}, true, false}),
+                         ::testing::Values(FillForm{"Plain", {false, false, false}, false, false, true},
+                                           FillForm{"WordByWord", {false, false, true}, false, false, false},
+                                           FillForm{"DepositWideMarks", {true, true, true}, true, true, false},
+                                           FillForm{"DepositNarrowMarks", {true, true, false}, true, false, false}),
                          [](const ::testing::TestParamInfo<FillForm>& info) { return info.param.name; });
 
 TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
@@ -81,7 +90,7 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
 
         RandomSource twin;
         twin.SeedAtFirstDraw(seed);
-        Literal literal{twin, {}};
+        Literal literal{twin, {}, {}};
         MapHolder expect(w, h, 'S');
         std::vector<int32_t> expectMasses(static_cast<size_t>(masses), 0);
         literal.Apportion(budget, interval, expectMasses);
@@ -89,16 +98,22 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
 
         LibraryRandom().SeedAtFirstDraw(seed);
         gReported.clear();
+        gSeen.clear();
         const Progress progress(&kRecorder);
         MapHolder got(w, h, 'S');
         std::vector<int32_t> gotMasses(static_cast<size_t>(masses), 0);
-        ApportionLand(LibraryRandom(), ChooseForms(), budget, interval, gotMasses, progress);
-        const int32_t gotLand = FillLandMasses(LibraryRandom(), ChooseForms(), MapView{got.grid(), w, h, false, false}, gotMasses, v, interval, progress);
+        const ProcessorForms forms = GetParam().plain ? PlainForms() : ChooseForms();
+        ApportionLand(LibraryRandom(), forms, budget, interval, gotMasses, progress);
+        gWatched = &got;
+        const int32_t gotLand =
+            FillLandMasses(LibraryRandom(), forms, MapView{got.grid(), w, h, false, false}, gotMasses, v, interval, progress);
+        gWatched = nullptr;
 
         ASSERT_EQ(gotMasses, expectMasses);
         ASSERT_EQ(gotLand, expectLand);
         ASSERT_EQ(got.Rows(), expect.Rows());
         ASSERT_EQ(gReported, literal.values);
+        ASSERT_EQ(gSeen, literal.seen);
         ASSERT_EQ(WordsDrawnSince(seed, LibraryRandom()), WordsDrawnSince(seed, twin));
         ASSERT_EQ(LibraryRandom().NextWord(), twin.NextWord());
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/LibraryRandom.h"
 #include "vocabulary/RandomSource.h"
 #include "support/Digest.h"
 #include "support/NamedArgs.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/LibraryRandom.h"
 #include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"

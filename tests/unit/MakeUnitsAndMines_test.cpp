@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "boundary/LibraryRandom.h"
 #include "boundary/WorldBuild.h"
 #include "nativehost/NativeDatabases.h"
 #include "ownership/DefineLandMasses.h"

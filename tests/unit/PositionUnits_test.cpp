@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 
+#include "boundary/LibraryRandom.h"
 #include "ownership/PickList.h"
 #include "ownership/PositionUnits.h"
 #include "settlement_fixtures.h"

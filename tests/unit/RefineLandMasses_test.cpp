@@ -2,6 +2,7 @@
 // all-or-nothing choice with its draws.
 #include <gtest/gtest.h>
 
+#include "boundary/LibraryRandom.h"
 #include "ownership/RefineLandMasses.h"
 #include "settlement_fixtures.h"
 

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "boundary/LibraryRandom.h"
 #include "vocabulary/MapLocation.h"
 #include "settlement/SpecialSquares.h"
 #include "settlement_fixtures.h"

@@ -3,6 +3,7 @@
 // last.
 #include <gtest/gtest.h>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/DrawnWords.h"
 #include "support/TwinSeed.h"
 #include "support/VectorRunner.h"

@@ -20,6 +20,7 @@
 #include <ostream>
 #include <string>
 
+#include "boundary/LibraryRandom.h"
 #include "vocabulary/MapLocation.h"
 #include "vocabulary/RandomSource.h"
 #include "boundary/ResultLists.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/LibraryRandom.h"
 #include "nativehost/DrawnWords.h"
 #include "nativehost/MapHolder.h"
 #include "support/VectorRunner.h"

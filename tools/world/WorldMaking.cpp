@@ -1,3 +1,4 @@
+#include "boundary/LibraryRandom.h"
 #include "tools/world/WorldMaking.h"
 
 #include <iterator>

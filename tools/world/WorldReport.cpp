@@ -36,11 +36,7 @@ std::vector<uint8_t> AxisWithin(int32_t centre, int32_t radius, int32_t size, bo
     std::vector<uint8_t> in(static_cast<size_t>(size), 0);
     for (int64_t d = -int64_t{radius}; d <= radius; ++d) {
         int64_t at = centre + d;
-        if (at < 0 || at >= size) {
-            if (!wrap) continue;
-            at = ((at % size) + size) % size;
-        }
-        in[static_cast<size_t>(at)] = 1;
+        if (WrapCoordinate(at, size, wrap)) in[static_cast<size_t>(at)] = 1;
     }
     return in;
 }

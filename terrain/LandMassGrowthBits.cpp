@@ -1,0 +1,367 @@
+// The fast forms of the land-mass stages for any processor: the apportioning
+// in batches, and the filling on bit planes.
+//
+// The apportioning reduces 32 draws at a time by the land-mass count, which
+// is fixed while the budget is apportioned, with a precomputed reciprocal
+// (eight at a time with AVX2 where the operation chose it).
+//
+// The filling works on two bits per square (land, and coast) instead of the
+// host's 16-bit codes (FillMap), and writes the host's map back at every
+// report and at its end. A block and the coasts of its squares reach 9 x 9
+// squares; away from the top and bottom rows their land is read into two
+// 64-bit words once per block (nine 32-bit words on 32-bit targets, where a
+// shift of a 64-bit word by a variable count costs more), so that a coast
+// finds which of its 24 neighbours are land with a few shifts, and is merged
+// back when the block ends. A block first finds its squares that are not
+// land yet and visits only those. A coast takes its draws without a branch
+// per neighbour: the stream looks ahead at the words the neighbours could
+// draw, the tests of the outer ring are read from them at fixed places, and
+// the coast then takes the words of the neighbours that are not land at once.
+#include <new>
+
+#include "terrain/LandMassGrowthForms.h"
+#include "terrain/LandMassGrowthWork.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tarnvale {
+
+FillMap::FillMap(const MapView& map, bool tracking)
+    : stride_(static_cast<size_t>(map.height) / 8 + 2),
+      bits_(new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]()),
+      tracking_(tracking) {
+    if (tracking_) {
+        // Every land byte can be noted once between two reports.
+        changed_ = new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]();
+        changedList_ = new const uint8_t*[stride_ * static_cast<size_t>(map.width)];
+    }
+    for (int32_t x = 0; x < map.width; ++x) {
+        const TerrainCode* codes = map.grid[x];
+        uint8_t* land = Land(x);
+        uint8_t* coast = Coast(x);
+        int32_t y = 0;
+        for (; y + 16 <= map.height; y += 16) {
+            const uint32_t l = SixteenMatch(codes + y, code::kLand);
+            const uint32_t c = SixteenMatch(codes + y, code::kCoast);
+            land[y >> 3] = static_cast<uint8_t>(l);
+            land[(y >> 3) + 1] = static_cast<uint8_t>(l >> 8);
+            coast[y >> 3] = static_cast<uint8_t>(c);
+            coast[(y >> 3) + 1] = static_cast<uint8_t>(c >> 8);
+        }
+        for (; y < map.height; ++y) {
+            land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | (codes[y] == code::kLand ? 1u : 0u) << (y & 7));
+            coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | (codes[y] == code::kCoast ? 1u : 0u) << (y & 7));
+        }
+    }
+}
+
+FillMap::~FillMap() {
+    delete[] bits_;
+    delete[] changed_;
+    delete[] changedList_;
+}
+
+void FillMap::WriteBack(const MapView& map) {
+    for (int32_t x = 0; x < map.width; ++x) WriteBackColumn(map, x);
+}
+
+void FillMap::WriteBackChanged(const MapView& map) {
+    // The column of a noted byte is found by a division; sorting the bytes
+    // first would cost more than the divisions, which are few beside the
+    // blocks that made the changes.
+    const size_t columnBytes = 2 * stride_;
+    for (size_t k = 0; k < changedCount_; ++k) {
+        const uint8_t* land = changedList_[k];
+        const size_t i = static_cast<size_t>(land - bits_);
+        changed_[i] = 0;
+        const size_t x = i / columnBytes;
+        const int32_t y0 = static_cast<int32_t>(i - x * columnBytes) * 8;
+        // Both bytes are within the column's planes (each has a spare byte).
+        const uint32_t l = land[0] | static_cast<uint32_t>(land[1]) << 8;
+        const uint32_t c = (land[stride_] | static_cast<uint32_t>(land[stride_ + 1]) << 8) & ~l;
+        TerrainCode* codes = map.grid[x];
+        const int32_t rows = map.height - y0 < 16 ? map.height - y0 : 16;
+        for (int32_t j = 0; j < rows; ++j) {
+            if ((l >> j) & 1u) codes[y0 + j] = code::kLand;
+            else if ((c >> j) & 1u) codes[y0 + j] = code::kCoast;
+        }
+    }
+    changedCount_ = 0;
+}
+
+void FillMap::WriteBackColumn(const MapView& map, int32_t x) {
+#if defined(__SSE2__)
+    // Eight codes at a time: lane j takes bit j of the land and the
+    // coast byte.
+    const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
+    const __m128i landCode = _mm_set1_epi16(static_cast<short>(code::kLand));
+    const __m128i coastCode = _mm_set1_epi16(static_cast<short>(code::kCoast));
+    const auto lanes = [&](uint32_t bits) {
+        return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(bits)), laneBit), laneBit);
+    };
+#endif
+    TerrainCode* codes = map.grid[x];
+    const uint8_t* land = Land(x);
+    const uint8_t* coast = Coast(x);
+    int32_t y0 = 0;
+#if defined(__SSE2__)
+    for (; y0 + 8 <= map.height; y0 += 8) {
+        const uint32_t l = land[y0 >> 3];
+        const uint32_t c = coast[y0 >> 3] & ~l;
+        if ((l | c) == 0) continue;
+        __m128i* at = reinterpret_cast<__m128i*>(codes + y0);
+        const __m128i isLand = lanes(l);
+        const __m128i isCoast = lanes(c);
+        const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
+        const __m128i made = _mm_or_si128(_mm_and_si128(isLand, landCode), _mm_and_si128(isCoast, coastCode));
+        _mm_storeu_si128(at, _mm_or_si128(kept, made));
+    }
+#endif
+    for (; y0 < map.height; y0 += 8) {
+        const uint32_t l = land[y0 >> 3];
+        const uint32_t c = coast[y0 >> 3] & ~l;
+        if ((l | c) == 0) continue;
+        const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
+        for (int32_t j = 0; j < rows; ++j) {
+            if ((l >> j) & 1u) codes[y0 + j] = code::kLand;
+            else if ((c >> j) & 1u) codes[y0 + j] = code::kCoast;
+        }
+    }
+}
+
+namespace {
+
+using namespace growth;
+
+
+// The land of a block's reach (9 x 9 squares from column cx - 2 and row
+// cy - 2) and the coast the block lays there, while the block is placed.
+// Loaded from the map when the block begins and merged back when it ends.
+class Reach {
+public:
+    // From the land of the nine columns (bit r: row r).
+    explicit Reach(const uint32_t* rows);
+    void Merge(FillMap& map, const int32_t* xs, int32_t y0) const;
+
+    // Rows b .. b + 4 of columns a .. a + 4 (a, b in 0 .. 4): bit j of
+    // sea[i] set when row b + j of column a + i is not land.
+    void Sea(int a, int b, uint32_t* sea) const;
+    // Makes row b of column a land.
+    void AddLand(int a, int b);
+    // Makes row b + j of column a + i coast for the bits j of rows[i].
+    void AddCoast(int a, int b, const uint32_t* rows) {
+        for (int i = 0; i < kCoastSide; ++i) coast_[a + i] |= rows[i] << b;
+    }
+
+private:
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    // The land packed into two 64-bit words: column c in a slot of 12 bits at
+    // bit 12 (c % 5) of word c / 5, its rows from the slot's lowest bit. Five
+    // columns from any column a then lie side by side in one word. (On
+    // 32-bit targets a shift of a 64-bit word by a variable count costs more
+    // than the columns one by one.)
+    static constexpr int kSlot = 12;                                        // bits per packed column
+    static constexpr uint64_t kFiveSlots = (uint64_t{1} << (5 * kSlot)) - 1;  // the bits of five slots
+    static constexpr uint64_t kFiveRows = 0x01F01F01F01F01Full;              // rows 0 .. 4 of five slots
+    // Columns a .. a + 4 of a packed reach, in slots 0 .. 4.
+    static uint64_t FiveColumns(const uint64_t* packed, int a) {
+        return ((packed[0] >> (kSlot * a)) | (packed[1] << (5 * kSlot - kSlot * a))) & kFiveSlots;
+    }
+    uint64_t land_[2] = {0, 0};
+#else
+    uint32_t land_[kReach];  // bit r: row r of the column
+#endif
+    uint32_t coast_[kReach] = {};  // coast the block laid, bit r: row r of the column
+};
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+inline Reach::Reach(const uint32_t* rows) {
+    for (int c = 0; c < kReach; ++c) land_[c / 5] |= static_cast<uint64_t>(rows[c]) << (kSlot * (c % 5));
+}
+inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
+        map.MergeRows9(map.Land(xs[c]), y0, land, coast_[c]);
+    }
+}
+inline void Reach::Sea(int a, int b, uint32_t* sea) const {
+    const uint64_t five = ~(FiveColumns(land_, a) >> b) & kFiveRows;
+    for (int i = 0; i < kCoastSide; ++i) sea[i] = static_cast<uint32_t>(five >> (kSlot * i)) & 0x1Fu;
+}
+inline void Reach::AddLand(int a, int b) { land_[a / 5] |= uint64_t{1} << (kSlot * (a % 5) + b); }
+#else
+inline Reach::Reach(const uint32_t* rows) {
+    for (int c = 0; c < kReach; ++c) land_[c] = rows[c];
+}
+inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        map.MergeRows9(map.Land(xs[c]), y0, land_[c], coast_[c]);
+    }
+}
+inline void Reach::Sea(int a, int b, uint32_t* sea) const {
+    for (int i = 0; i < kCoastSide; ++i) sea[i] = ~(land_[a + i] >> b) & 0x1Fu;
+}
+inline void Reach::AddLand(int a, int b) { land_[a] |= 1u << b; }
+#endif
+
+// The same block where the 9 x 9 squares that it and its coasts can reach
+// (columns cx - 2 .. cx + 6, rows cy - 2 .. cy + 6) are distinct and their
+// rows lie on the map: the usual case. Their land is read into a packed
+// reach, the block is placed there, and the land and the coast it made are
+// merged back into the map.
+//
+// A square that is land already only takes its draw, and no square of the
+// block becomes land but by its own placement (coasts change no land), so
+// the squares that can become land are known before the first draw: the loop
+// visits only those and skips the words of the others.
+//
+// A coast takes its words without a branch per neighbour: the stream looks
+// ahead at the words the neighbours could draw; the squares of a column that
+// are not land draw consecutive words, from the count of such squares in the
+// columns before; the coast then takes its count from the stream. An inner-
+// ring square that is not land becomes coast whatever it draws; an outer-ring
+// one unless its word keeps it. Marking a square that is coast already
+// changes nothing, so the coast does not need to know which squares are.
+template <bool kByColumn>
+inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
+    constexpr int kSquares = kBlockSide * kBlockSide;
+    const int32_t y0 = cy - kCoastRadius;
+    int32_t xs[kReach];
+    for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
+    uint32_t rows[kReach];  // land of the reach, bit r: row y0 + r
+    for (int c = 0; c < kReach; ++c) rows[c] = FillMap::Rows9(g.map.Land(xs[c]), y0);
+
+    // open: bit k set when block square k is not land (k in the block's order).
+    uint32_t open = 0;
+    for (int i = 0; i < kBlockSide; ++i) {
+        const uint32_t notLand = ~(rows[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
+        open |= kByColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+    }
+    words.Reserve(kSquares);
+    if (open == 0) {  // a block on land (about a third of them): its words decide nothing
+        words.Skip(kSquares);
+        return;
+    }
+    Reach reach(rows);
+    int next = 0;  // the block square whose word is the stream's next
+    while (open != 0) {
+        const int k = __builtin_ctz(open);
+        open &= open - 1;
+        words.Skip(k - next);  // land squares: their draws decide nothing
+        next = k + 1;
+        if (!g.place.Test(words.NextWord())) continue;
+        const int outer = k / kBlockSide;
+        const int inner = k - outer * kBlockSide;
+        const int a = kByColumn ? outer : inner;  // block column of the square
+        const int b = kByColumn ? inner : outer;  // block row of the square
+        // The square is row b + 2 of reach column a + 2; its coast covers
+        // columns a .. a + 4 and rows b .. b + 4 of the reach.
+        reach.AddLand(a + kCoastRadius, b + kCoastRadius);
+        ++g.landSquares;
+
+        words.Reserve(kCoastDraws + kCoastSide);  // an outer column reads up to four words past the coast's
+        uint32_t sea[kCoastSide];  // not land, per column
+        reach.Sea(a, b, sea);
+        int base[kCoastSide + 1];  // words drawn by the columns before; base[5]: by all
+        base[0] = 0;
+#pragma GCC unroll 5
+        for (int i = 0; i < kCoastSide; ++i) base[i + 1] = base[i] + kFive.count[sea[i]];
+        // The keeping test of every outer-ring square, read from the word it
+        // would draw: an outer column's five tests read the five words from
+        // its first and are moved onto its squares that draw; an inner
+        // column's first and last rows draw its first and its last word. A
+        // result read for a square that does not draw is not used.
+        uint32_t coast[kCoastSide];
+#pragma GCC unroll 5
+        for (int i = 0; i < kCoastSide; ++i) {
+            uint32_t kept;
+            if (i == 0 || i == kCoastSide - 1) {
+                uint32_t tests = 0;  // bit 4 - t: the column's t-th word keeps
+#pragma GCC unroll 5
+                for (int t = 0; t < kCoastSide; ++t) {
+                    tests = tests + tests + (g.keepOuter.Test(words.Peek(base[i] + t)) ? 1u : 0u);
+                }
+                kept = kFive.depositReversed[sea[i]][tests];
+            } else {
+                kept = (g.keepOuter.Test(words.Peek(base[i])) ? 1u : 0u) |
+                       (g.keepOuter.Test(words.Peek(base[i] + kFive.last[sea[i]])) ? 1u : 0u) << 4;
+            }
+            coast[i] = sea[i] & ~kept;
+        }
+        reach.AddCoast(a, b, coast);
+        words.Skip(base[kCoastSide]);
+
+        if (--g.remaining == 0) {  // the rest of the block draws nothing
+            next = kSquares;
+            break;
+        }
+        words.Reserve(kSquares - next);
+    }
+    words.Skip(kSquares - next);
+    reach.Merge(g.map, xs, y0);
+}
+
+// The blocks of the bit-plane form: the packed reach where it is plain, the
+// literal block elsewhere.
+struct NearBlocks {
+    static inline void Block(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordStream& words) {
+        if (!ReachIsPlain(g, cy)) {
+            LiteralBlock(g, cx, cy, byColumn, words);
+        } else if (byColumn) {
+            PlaceBlockNear<true>(g, cx, cy, words);
+        } else {
+            PlaceBlockNear<false>(g, cx, cy, words);
+        }
+    }
+};
+
+// Squares apportioned from one look at the stream.
+constexpr int kApportionBatch = 32;
+
+}  // namespace
+
+void ApportionInBatches(RandomSource& rng, bool wide, int32_t landBudget, int32_t progressInterval,
+                        int32_t* massBudget, int32_t massCount, const Progress& progress) {
+    const FixedRange count(static_cast<uint32_t>(massCount));
+    int32_t* budget = massBudget;
+    int32_t counter = 0;
+    // A progress value before every progressInterval-th square, then that
+    // many squares (or what is left) drawn in one stream.
+    for (int32_t i = 0; i < landBudget;) {
+        progress.Value(counter++);
+        const int32_t run = landBudget - i < progressInterval ? landBudget - i : progressInterval;
+        WordStream words(rng);
+        uint32_t picks[kApportionBatch];
+        for (int32_t k = 0; k < run; k += kApportionBatch) {
+            const int batch = run - k < kApportionBatch ? run - k : kApportionBatch;
+            words.Reserve(batch);
+            count.ReduceAll(words.Ahead(), batch, picks, wide);
+            words.Skip(batch);
+            // Eight picks at a time are taken into registers before their
+            // counts change: a count is an int32_t and could, for all the
+            // compiler knows, be a pick, so each increment would otherwise
+            // wait for the one before.
+            int j = 0;
+            for (; j + 8 <= batch; j += 8) {
+                uint32_t eight[8];
+                std::memcpy(eight, picks + j, sizeof eight);
+                for (const uint32_t pick : eight) ++budget[pick];
+            }
+            for (; j < batch; ++j) ++budget[picks[j]];
+        }
+        i += run;
+    }
+}
+
+int32_t FillOnBitPlanes(RandomSource& rng, const MapView& map, const int32_t* massBudget, int32_t massCount,
+                        int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
+    FillMap fill(map, progress.active());
+    Growth g = MakeGrowth(fill, map, fragmentation, false);
+    GrowLandMasses<NearBlocks>(g, rng, massBudget, massCount, progressInterval, map, progress);
+    fill.WriteBack(map);
+    return g.landSquares;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,272 @@
+// The filling with the coasts by bit deposit: the fast form for processors
+// with fast pdep (compiled with popcnt, BMI1 and BMI2; chosen only where the
+// processor has them and does pdep fast).
+//
+// The filling marks the words the stream has buffered with the outer ring's
+// test (eight words at a time with AVX2 where the operation chose it, and
+// again whenever the source refills: KeepMarks), the squares of a new land
+// square's neighbourhood that are not land form a mask in the order they
+// draw, and depositing the marks of the next words into that mask gives each
+// square the test of its own word in one instruction. The blocks near the top
+// and bottom rows and on the smallest maps take the literal rule, as in the
+// bit-plane form.
+#include <immintrin.h>
+
+#include "terrain/LandMassGrowthForms.h"
+#include "terrain/LandMassGrowthWork.h"
+
+#if defined(TARNVALE_FILL_BY_DEPOSIT)
+
+namespace tarnvale {
+
+namespace {
+
+using namespace growth;
+
+// The reach of a block for the bit-deposit path: the same squares as Reach,
+// with the coast of a new land square found in a few instructions. The
+// squares of the 5 x 5 neighbourhood that are not land are a mask in the
+// order they draw (column by column, each from its first row), so the i-th
+// of them draws the i-th word from the stream's position; depositing the
+// marks of the next words (whether each word keeps an outer-ring square)
+// into that mask gives every square the mark of its own word at once.
+// The columns of a block's reach in the fill map: reach column c (map
+// column cx - 2 + c, wrapped) has its land bits from land[c] and its coast
+// bits after them (FillMap::MergeRows9).
+struct ReachColumns {
+    uint8_t* land[kReach];
+    FillMap& map;
+
+    ReachColumns(FillMap& fill, int32_t cx, int32_t width) : map(fill) {
+        if (cx >= kCoastRadius && cx + kReach - kCoastRadius <= width) {  // no wrap: columns side by side
+            uint8_t* first = map.Land(cx - kCoastRadius);
+            for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
+        } else {
+            for (int c = 0; c < kReach; ++c) land[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
+        }
+    }
+};
+
+// Block square k (k in the block's order, scanned by column or by row) is
+// block column a and row b; its coast covers reach columns a .. a + 4 and
+// rows b .. b + 4.
+struct BlockSquareAt {
+    uint8_t a[2][kBlockSide * kBlockSide];  // [byColumn][k]
+    uint8_t b[2][kBlockSide * kBlockSide];
+    constexpr BlockSquareAt() : a(), b() {
+        for (int byColumn = 0; byColumn < 2; ++byColumn) {
+            for (int k = 0; k < kBlockSide * kBlockSide; ++k) {
+                const int outer = k / kBlockSide;
+                const int inner = k % kBlockSide;
+                a[byColumn][k] = static_cast<uint8_t>(byColumn ? outer : inner);
+                b[byColumn][k] = static_cast<uint8_t>(byColumn ? inner : outer);
+            }
+        }
+    }
+};
+constexpr BlockSquareAt kBlockSquareAt{};
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+// Block square k in the packed words of a DepositReach (column c in the slot
+// of 12 bits at bit 12 (c % 5) of word c / 5): its land bit, and the slot and
+// the row where its coast's five columns start.
+struct PackedSquare {
+    uint64_t land0, land1;
+    uint8_t first;  // 12 a
+    uint8_t row;    // b
+};
+struct PackedSquares {
+    PackedSquare at[2][kBlockSide * kBlockSide];  // [byColumn][k]
+    constexpr PackedSquares() : at() {
+        for (int byColumn = 0; byColumn < 2; ++byColumn) {
+            for (int k = 0; k < kBlockSide * kBlockSide; ++k) {
+                const int a = kBlockSquareAt.a[byColumn][k];
+                const int b = kBlockSquareAt.b[byColumn][k];
+                const int c = a + kCoastRadius;
+                const uint64_t bit = uint64_t{1} << (12 * (c % 5) + b + kCoastRadius);
+                at[byColumn][k] =
+                    PackedSquare{c < 5 ? bit : 0, c < 5 ? 0 : bit, static_cast<uint8_t>(12 * a), static_cast<uint8_t>(b)};
+            }
+        }
+    }
+};
+constexpr PackedSquares kPackedSquares{};
+#endif
+
+class DepositReach {
+public:
+    DepositReach(const ReachColumns& columns, int32_t y0);
+    void Merge(ReachColumns& columns, int32_t y0) const;
+    // Whether the block square k (in the block's order, kByColumn or not)
+    // is not land.
+    uint32_t OpenSquares(bool byColumn) const;
+    // Block square k becomes land, and its coast is laid from the marks of
+    // the stream's next words; returns how many words the coast draws.
+    int LandAndCoast(bool byColumn, int k, uintptr_t marks);
+
+private:
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    // Land and coast packed as in Reach's 64-bit land: column c in the slot
+    // of 12 bits at bit 12 (c % 5) of word c / 5. Two words each, kept in
+    // registers: nothing indexes them.
+    static constexpr int kSlot = 12;
+    static constexpr uint64_t kFiveSlots = (uint64_t{1} << (5 * kSlot)) - 1;
+    static constexpr uint64_t kFiveRows = 0x01F01F01F01F01Full;
+    // The outer ring of five columns of five rows in slots 0 .. 4.
+    static constexpr uint64_t kOuterRing = 0x01F01101101101Full;
+    uint64_t land0_ = 0, land1_ = 0;
+    uint64_t coast0_ = 0, coast1_ = 0;  // bits 60 .. 63 of coast0_ are spill and mean nothing
+#else
+    // The outer ring of five columns of five rows, column i at bits 5 i.
+    static constexpr uint32_t kOuterRing = 0x1F | 0x11u << 5 | 0x11u << 10 | 0x11u << 15 | 0x1Fu << 20;
+    uint32_t land_[kReach];        // bit r: row r of the column
+    uint32_t coast_[kReach] = {};  // coast the block laid, bit r: row r
+#endif
+};
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
+    for (int c = 0; c < 5; ++c) land0_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * c);
+    for (int c = 5; c < kReach; ++c) {
+        land1_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * (c - 5));
+    }
+}
+inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        const uint64_t land = c < 5 ? land0_ : land1_;
+        const uint64_t coast = c < 5 ? coast0_ : coast1_;
+        const int shift = kSlot * (c % 5);
+        // Only the block's own columns gain land.
+        const uint32_t landRows =
+            c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
+        columns.map.MergeRows9(columns.land[c], y0, landRows, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
+    }
+}
+inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
+    // The block: slots 2 .. 6, rows 2 .. 6.
+    const uint64_t block = ~((land0_ >> (2 * kSlot)) | (land1_ << (3 * kSlot))) >> kCoastRadius;
+    uint32_t open = 0;
+    for (int i = 0; i < kBlockSide; ++i) {
+        const uint32_t notLand = static_cast<uint32_t>(block >> (kSlot * i)) & 0x1Fu;
+        open |= byColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+    }
+    return open;
+}
+inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
+    const PackedSquare& sq = kPackedSquares.at[byColumn][k];
+    land0_ |= sq.land0;
+    land1_ |= sq.land1;
+    const uint64_t five = ((land0_ >> sq.first) | (land1_ << (5 * kSlot - sq.first))) & kFiveSlots;
+    const uint64_t sea = ~(five >> sq.row) & kFiveRows;
+    const uint64_t kept = _pdep_u64(marks, sea) & kOuterRing;
+    const uint64_t coast = (sea & ~kept) << sq.row;
+    coast0_ |= coast << sq.first;
+    coast1_ |= coast >> (5 * kSlot - sq.first);
+    return __builtin_popcountll(sea);
+}
+#else
+inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
+    for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
+}
+inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
+    for (int c = 0; c < kReach; ++c) {
+        const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
+        columns.map.MergeRows9(columns.land[c], y0, landRows, coast_[c]);
+    }
+}
+inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
+    uint32_t open = 0;
+    for (int i = 0; i < kBlockSide; ++i) {
+        const uint32_t notLand = ~(land_[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
+        open |= byColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+    }
+    return open;
+}
+inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
+    const int a = kBlockSquareAt.a[byColumn][k];
+    const int b = kBlockSquareAt.b[byColumn][k];
+    land_[a + kCoastRadius] |= 1u << (b + kCoastRadius);
+    uint32_t sea = 0;
+    for (int i = 0; i < kCoastSide; ++i) sea |= (~(land_[a + i] >> b) & 0x1Fu) << (kCoastSide * i);
+    const uint32_t coast = sea & ~(_pdep_u32(marks, sea) & kOuterRing);
+    for (int i = 0; i < kCoastSide; ++i) coast_[a + i] |= ((coast >> (kCoastSide * i)) & 0x1Fu) << b;
+    return __builtin_popcount(sea);
+}
+#endif
+
+// A plain block by bit deposit: the same draws and the same squares as the
+// bit-plane form's, with the buffered words marked against the keeping
+// bound.
+template <bool kByColumn>
+inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
+    constexpr int kSquareCount = kBlockSide * kBlockSide;
+    const int32_t y0 = cy - kCoastRadius;
+    ReachColumns columns(g.map, cx, g.width);
+    DepositReach reach(columns, y0);
+    uint32_t open = reach.OpenSquares(kByColumn);
+    if (open == 0) {  // a block on land: its words decide nothing
+        words.Reserve(kSquareCount);
+        words.Skip(kSquareCount);
+        return;
+    }
+    int32_t remaining = g.remaining;
+    int32_t placed = 0;
+    int next = 0;  // the block square whose word is the stream's next
+    while (open != 0) {
+        // Enough words for the rest of the block and one coast.
+        words.Reserve(kSquareCount - next + kCoastDraws);
+        const int k = __builtin_ctz(open);
+        open &= open - 1;
+        words.Skip(k - next);
+        next = k + 1;
+        const bool place = g.place.Test(words.Peek(0));
+        words.Skip(1);
+        if (!place) continue;
+        ++placed;
+        words.Skip(reach.LandAndCoast(kByColumn, k, g.keepMarks.Of(words)));
+        if (--remaining == 0) {  // the rest of the block draws nothing
+            next = kSquareCount;
+            break;
+        }
+    }
+    words.Skip(kSquareCount - next);
+    g.remaining = remaining;
+    g.landSquares += placed;
+    reach.Merge(columns, y0);
+}
+
+// The blocks of the bit-deposit form.
+struct DepositBlocks {
+    static inline void Block(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordStream& words) {
+        if (!ReachIsPlain(g, cy)) {
+            LiteralBlock(g, cx, cy, byColumn, words);
+        } else if (byColumn) {
+            PlaceBlockDeposit<true>(g, cx, cy, words);
+        } else {
+            PlaceBlockDeposit<false>(g, cx, cy, words);
+        }
+    }
+};
+
+// The walks with every block inlined, so that the stream's position stays in
+// a register from block to block.
+__attribute__((flatten)) void GrowByDeposit(Growth& g, RandomSource& rng, const int32_t* massBudget,
+                                            int32_t massCount, int32_t progressInterval, const MapView& map,
+                                            const Progress& progress) {
+    GrowLandMasses<DepositBlocks>(g, rng, massBudget, massCount, progressInterval, map, progress);
+}
+
+}  // namespace
+
+int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, const int32_t* massBudget,
+                      int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
+    FillMap fill(map, progress.active());
+    Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
+    GrowByDeposit(g, rng, massBudget, massCount, progressInterval, map, progress);
+    fill.WriteBack(map);
+    return g.landSquares;
+}
+
+}  // namespace tarnvale
+
+#endif

@@ -1,0 +1,348 @@
+// The filling's working map and the parts of its rule that both of its fast
+// forms share (LandMassGrowthBits.cpp, LandMassGrowthDeposit.cpp): the bit
+// planes of land and coast, the keeping marks of the buffered words, the
+// literal blocks near the map's top and bottom rows and on the smallest
+// maps, and the walks of the centres. The walks take the form's placement of
+// a block as a template argument, so that each form compiles them with its
+// own instructions; everything that is compiled in both files lies in an
+// unnamed namespace, and the map's allocating functions are defined once, in
+// LandMassGrowthBits.cpp, so no code made for newer instructions can stand in
+// for the other form's.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "grid/Stepping.h"
+#include "vocabulary/ProgressReport.h"
+#include "vocabulary/RandomSource.h"
+#include "vocabulary/TerrainGrid.h"
+
+namespace tarnvale {
+
+namespace growth {
+
+// Filling constants.
+constexpr int32_t kBlockSide = 5;           // block squares from (cx, cy) to (cx + 4, cy + 4)
+constexpr int32_t kCoastRadius = 2;         // a new land square's 5 x 5 neighbourhood becomes coast
+constexpr int32_t kCoastSide = 2 * kCoastRadius + 1;
+constexpr int kCoastDraws = kCoastSide * kCoastSide - 1;  // neighbours that may draw: 24
+constexpr uint32_t kCentreStepSizes = 5;    // the centre moves 0..4 squares per axis
+constexpr int32_t kHitsPerAttempt = 50;     // centre found on land this often ends a walk
+constexpr int32_t kAttemptsPerMass = 50;    // walks before a land mass is left unfinished
+
+// The 9 x 9 squares a block and the coasts of its squares can reach.
+constexpr int kReach = kBlockSide + 2 * kCoastRadius;
+
+}  // namespace growth
+
+// The map while land masses are filled: which squares are land and which
+// are coast, one bit each, column by column. Column x holds its land bits
+// (square y at bit y % 8 of byte y / 8) and then its coast bits the same way,
+// each with a spare byte after its rows, so that any nine rows can be read as
+// two bytes. A sixteenth of the host's codes, so that the wandering centres
+// find the map in the caches. Filled from the host's map at the start (land
+// where it holds `C`, coast where it holds `s`) and written back (land as
+// `C`, coast as `s`, every other square untouched): when the host sees
+// reports, the runs of sixteen rows of a column that changed since the last
+// report at every report, and the whole map at the end.
+class FillMap {
+public:
+    // `tracking`: note what changes, for WriteBackChanged.
+    FillMap(const MapView& map, bool tracking);
+    ~FillMap();
+    FillMap(const FillMap&) = delete;
+    FillMap& operator=(const FillMap&) = delete;
+
+    // The land and the coast bits of column x.
+    uint8_t* Land(int32_t x) { return bits_ + 2 * stride_ * static_cast<size_t>(x); }
+    uint8_t* Coast(int32_t x) { return Land(x) + stride_; }
+    // Bytes from one column's land bits to the next column's.
+    size_t ColumnBytes() const { return 2 * stride_; }
+
+    static bool Get(const uint8_t* column, int32_t y) { return (column[y >> 3] >> (y & 7)) & 1u; }
+    static void Set(uint8_t* column, int32_t y) {
+        column[y >> 3] = static_cast<uint8_t>(column[y >> 3] | 1u << (y & 7));
+    }
+    // Rows y0 .. y0 + 8 of a column (on the map), bit r for row y0 + r.
+    static uint32_t Rows9(const uint8_t* column, int32_t y0) {
+        uint16_t v;
+        std::memcpy(&v, column + (y0 >> 3), sizeof v);
+        return (static_cast<uint32_t>(v) >> (y0 & 7)) & 0x1FFu;
+    }
+
+    // Adds land and coast to rows y0 .. y0 + 8 of the column whose land bits
+    // start at `land` (bits r of landRows and coastRows for row y0 + r).
+    void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows) {
+        uint8_t* at = land + (y0 >> 3);
+        uint16_t l, c;
+        std::memcpy(&l, at, sizeof l);
+        std::memcpy(&c, at + stride_, sizeof c);
+        const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
+        const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
+        std::memcpy(at, &l2, sizeof l2);
+        std::memcpy(at + stride_, &c2, sizeof c2);
+        if (tracking_ && (l != l2 || c != c2)) NoteByte(at);
+    }
+    // Notes row y of the column whose land bits start at `land` as changed.
+    void NoteSquare(const uint8_t* land, int32_t y) {
+        if (tracking_) NoteByte(land + (y >> 3));
+    }
+
+    // Writes every column to the host's map.
+    void WriteBack(const MapView& map);
+    // Writes the groups of rows changed since the last call (when tracking).
+    void WriteBackChanged(const MapView& map);
+
+private:
+    void WriteBackColumn(const MapView& map, int32_t x);
+    // The sixteen rows whose first land byte is `landByte` changed.
+    void NoteByte(const uint8_t* landByte) {
+        const size_t i = static_cast<size_t>(landByte - bits_);
+        if (changed_[i]) return;
+        changed_[i] = 1;
+        changedList_[changedCount_++] = landByte;
+    }
+
+    size_t stride_;                   // bytes per column and plane: height / 8 + 2
+    uint8_t* bits_;                   // per column: its land bytes, then its coast bytes
+    bool tracking_;                   // whether changes are noted
+    uint8_t* changed_ = nullptr;      // per land byte of bits_: changed since the last report
+    const uint8_t** changedList_ = nullptr;  // the land bytes noted
+    size_t changedCount_ = 0;
+};
+
+// The outer ring's keeping test of the words a stream has buffered, one bit a
+// word, for the bit-deposit coasts. The words stay in place until the source
+// refills, so they are marked once, from the stream's position to the end of
+// the buffer, and marked again after every refill: also one made by another
+// operation that a host's progress callback ran in between.
+class KeepMarks {
+public:
+    KeepMarks(int32_t below, bool wide) : below_(below), wide_(wide) {}
+
+    // The marks of the stream's next words, bit j for the word j ahead: the
+    // words made readable by the last Reserve, up to 25 of them (57 on 64-bit
+    // targets), have their marks in place; the bits above them mean nothing.
+    inline uintptr_t Of(const WordStream& words) {
+        if (words.Refills() != refills_ || !from_) Mark(words);
+        const size_t i = static_cast<size_t>(words.Ahead() - from_);
+        uintptr_t bits;
+        std::memcpy(&bits, marks_ + (i >> 3), sizeof bits);
+        return bits >> (i & 7u);
+    }
+
+private:
+    void Mark(const WordStream& words) {
+        from_ = words.Ahead();
+        refills_ = words.Refills();
+        PercentBelowMarks(from_, words.Buffered(), below_, wide_, marks_);
+    }
+
+    int32_t below_;                   // the keeping bound, per cent
+    bool wide_;                       // marks made eight words at a time (AVX2)
+    uint32_t refills_ = 0;            // the source's refill count when marked
+    const uint32_t* from_ = nullptr;  // the word of bit 0 of marks_[0]
+    // One bit a buffered word, and 8 spare bytes so that any word's marks
+    // can be read as one machine word.
+    uint8_t marks_[RandomSource::kBufferWords / 8 + 8] = {};
+};
+
+// The working values of one land mass's growth.
+struct Growth {
+    FillMap& map;
+    int32_t width;
+    int32_t height;
+    PercentBelow place;      // a block square becomes land: Random(100) < 100 - fragmentation / 4
+    PercentBelow keepOuter;  // an outer-ring neighbour stays sea: Random(100) < fragmentation / 2 + 45
+    int32_t remaining;       // squares of the budget still to place
+    int32_t landSquares;     // squares written as land so far, all land masses
+    KeepMarks keepMarks;     // the keeping test of the buffered words (bit-deposit coasts)
+};
+
+namespace {
+
+using namespace growth;
+
+// Sign then size of one axis of the centre's step: -4 .. +4.
+inline int32_t DrawCentreStep(WordStream& words) {
+    const bool positive = (words.NextWord() & 1u) != 0;  // Random(2) != 0
+    const int32_t size = static_cast<int32_t>(words.Random(kCentreStepSizes));
+    return positive ? size : -size;
+}
+
+// Bit tables of five-square runs (a column of a block or of a coast, bit j
+// for its j-th square).
+struct FiveBitTables {
+    uint8_t count[32];        // squares set
+    uint32_t spread[32];      // bit j moved to bit 5 j (a column made a row of a 5 x 5 mask)
+    uint8_t last[32];         // squares set before the last one set (0 when none is set)
+    uint8_t depositReversed[32][32];  // [m][t]: bit 4 - k of t moved to the k-th set bit of m
+    constexpr FiveBitTables() : count(), spread(), last(), depositReversed() {
+        for (int m = 0; m < 32; ++m) {
+            int n = 0;
+            for (int j = 0; j < 5; ++j) {
+                if ((m >> j) & 1) {
+                    ++n;
+                    spread[m] |= uint32_t{1} << (5 * j);
+                }
+            }
+            count[m] = static_cast<uint8_t>(n);
+            last[m] = static_cast<uint8_t>(n > 0 ? n - 1 : 0);
+            for (int t = 0; t < 32; ++t) {
+                int k = 0;
+                for (int j = 0; j < 5; ++j) {
+                    if ((m >> j) & 1) {
+                        if ((t >> (4 - k)) & 1) {
+                            depositReversed[m][t] = static_cast<uint8_t>(depositReversed[m][t] | 1 << j);
+                        }
+                        ++k;
+                    }
+                }
+            }
+        }
+    }
+};
+constexpr FiveBitTables kFive{};
+
+// The coast around the new land square (px, py), square by square: the 24
+// squares around it, column by column from px - 2, each column from row
+// py - 2, wrapped both ways. A neighbour that is land draws nothing; any other
+// draws r = Random(100) and becomes coast unless it lies on the outer ring and
+// r is below the keeping bound. A square that is coast already stays coast
+// whatever it draws, so its word is only taken. Where the neighbourhood wraps
+// onto itself a square is simply visited again, as the rule visits it.
+inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& w) {
+    w.Reserve(kCoastDraws);
+    int drawn = 0;
+    for (int i = 0; i < kCoastSide; ++i) {
+        const int32_t x = WrapStep(px, i - kCoastRadius, g.width);
+        const uint8_t* land = g.map.Land(x);
+        uint8_t* coast = g.map.Coast(x);
+        for (int j = 0; j < kCoastSide; ++j) {
+            if (i == kCoastRadius && j == kCoastRadius) continue;
+            const int32_t y = WrapStep(py, j - kCoastRadius, g.height);
+            if (FillMap::Get(land, y)) continue;  // land: no draw
+            const int at = drawn++;
+            if (FillMap::Get(coast, y)) continue;
+            const bool outer = i == 0 || i == kCoastSide - 1 || j == 0 || j == kCoastSide - 1;
+            if (outer && g.keepOuter.Test(w.Peek(at))) continue;
+            FillMap::Set(coast, y);
+            g.map.NoteSquare(land, y);
+        }
+    }
+    w.Skip(drawn);
+}
+
+// Block square k (0 .. 24, in the order the block is tried) of the block at
+// xs, ys: (xs[k / 5], ys[k % 5]) when scanned column by column, else
+// (xs[k % 5], ys[k / 5]).
+template <bool kByColumn>
+inline void BlockSquare(int k, const int32_t* xs, const int32_t* ys, int32_t& px, int32_t& py) {
+    const int outer = k / kBlockSide;
+    const int inner = k - outer * kBlockSide;
+    px = kByColumn ? xs[outer] : xs[inner];
+    py = kByColumn ? ys[inner] : ys[outer];
+}
+
+// One block at the centre (cx, cy), literally: block square (a, b) is
+// (cx + a, cy + b) when kByColumn, else (cx + b, cy + a), a outer and b
+// inner; each draws while squares remain to be placed. For the blocks near
+// the top and bottom rows and on maps smaller than 9 x 9, where the squares
+// that a block can reach wrap (and on the smallest maps repeat).
+template <bool kByColumn>
+inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, WordStream& words) {
+    for (int k = 0; k < kBlockSide * kBlockSide; ++k) {
+        if (g.remaining == 0) return;  // the rest of the block draws nothing
+        const bool place = g.place.Test(words.NextWord());  // Random(100) below the chance
+        int32_t px, py;
+        BlockSquare<kByColumn>(k, xs, ys, px, py);
+        uint8_t* land = g.map.Land(px);
+        if (!place || FillMap::Get(land, py)) continue;
+        FillMap::Set(land, py);
+        g.map.NoteSquare(land, py);
+        ++g.landSquares;
+        CoastAround(g, px, py, words);
+        --g.remaining;
+    }
+}
+
+// Every land mass's walks, each block placed by Form::Block(g, cx, cy,
+// byColumn, words). With a host that sees reports, what changed since the
+// last report is written to its map before each report.
+template <class Form>
+void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int32_t massCount, int32_t progressInterval,
+                    const MapView& map, const Progress& progress) {
+    const bool tracking = progress.active();
+    const FixedRange widthRange(static_cast<uint32_t>(g.width));
+    const FixedRange heightRange(static_cast<uint32_t>(g.height));
+    int32_t counter = 0;
+    int32_t untilReport = 0;  // land masses before the next progress value
+    for (int32_t k = 0; k < massCount; ++k) {
+        g.remaining = massBudget[k];
+        int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
+        int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
+        if (untilReport == 0) {  // k is a multiple of progressInterval
+            if (tracking) g.map.WriteBackChanged(map);
+            progress.Value(counter++);
+            untilReport = progressInterval;
+        }
+        --untilReport;
+
+        WordStream words(rng);
+        for (int32_t attempts = 0; attempts < kAttemptsPerMass && g.remaining > 0; ++attempts) {
+            int32_t hits = 0;
+            // Bound: at each position the centre is either plain land (a hit;
+            // 50 per walk, 50 walks per land mass) or, while squares are left
+            // to place, the block's first square, which becomes land with a
+            // chance of at least 75 % (the fragmentation is within 0..100).
+            // Land is never taken back here, so placements are at most one
+            // per square, and a walk cannot go on without either.
+            while (hits < kHitsPerAttempt) {
+                hits += FillMap::Get(g.map.Land(cx), cy) ? 1 : 0;
+                const bool byColumn = (words.NextWord() & 1u) != 0;  // Random(2) != 0
+                Form::Block(g, cx, cy, byColumn, words);
+                const int32_t stepX = DrawCentreStep(words);
+                const int32_t stepY = DrawCentreStep(words);
+                cx = WrapStep(cx, stepX, g.width);
+                cy = WrapStep(cy, stepY, g.height);
+                if (g.remaining == 0) break;
+            }
+        }
+    }
+}
+
+// The literal block of the centre (cx, cy): near the top and bottom rows and
+// on maps narrower than a block's reach, where the squares it can reach wrap.
+inline void LiteralBlock(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordStream& words) {
+    int32_t xs[kBlockSide];
+    int32_t ys[kBlockSide];
+    for (int i = 0; i < kBlockSide; ++i) {
+        xs[i] = WrapStep(cx, i, g.width);
+        ys[i] = WrapStep(cy, i, g.height);
+    }
+    if (byColumn) PlaceBlockLiteral<true>(g, xs, ys, words);
+    else PlaceBlockLiteral<false>(g, xs, ys, words);
+}
+
+// The growth of every land mass on `fill` at this fragmentation.
+inline Growth MakeGrowth(FillMap& fill, const MapView& map, int32_t fragmentation, bool wideMarks) {
+    return Growth{fill,
+                  map.width,
+                  map.height,
+                  PercentBelow(100 - fragmentation / 4),
+                  PercentBelow(fragmentation / 2 + 45),
+                  0,
+                  0,
+                  KeepMarks(fragmentation / 2 + 45, wideMarks)};
+}
+
+// Whether the block of the centre (cx, cy) and its coasts reach 9 x 9
+// distinct squares whose rows lie on the map.
+inline bool ReachIsPlain(const Growth& g, int32_t cy) {
+    return g.width >= kReach && cy >= kCoastRadius && cy + kBlockSide + kCoastRadius <= g.height;
+}
+
+}  // namespace
+
+}  // namespace tarnvale
