@@ -35,14 +35,21 @@ using namespace growth;
 // bits after them (FillMap::MergeRows9).
 struct ReachColumns {
     uint8_t* land[kReach];
+    int32_t x[kReach];  // the map column of reach column c
     FillMap& map;
 
     ReachColumns(FillMap& fill, int32_t cx, int32_t width) : map(fill) {
         if (cx >= kCoastRadius && cx + kReach - kCoastRadius <= width) {  // no wrap: columns side by side
             uint8_t* first = map.Land(cx - kCoastRadius);
-            for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
+            for (int c = 0; c < kReach; ++c) {
+                land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
+                x[c] = cx - kCoastRadius + c;
+            }
         } else {
-            for (int c = 0; c < kReach; ++c) land[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
+            for (int c = 0; c < kReach; ++c) {
+                x[c] = WrapStep(cx, c - kCoastRadius, width);
+                land[c] = map.Land(x[c]);
+            }
         }
     }
 };
@@ -139,7 +146,7 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         // Only the block's own columns gain land.
         const uint32_t landRows =
             c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
-        columns.map.MergeRows9(columns.land[c], y0, landRows, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
+        columns.map.MergeRows9(columns.x[c], y0, landRows, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -171,7 +178,7 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
         const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
-        columns.map.MergeRows9(columns.land[c], y0, landRows, coast_[c]);
+        columns.map.MergeRows9(columns.x[c], y0, landRows, coast_[c]);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -251,19 +258,18 @@ struct DepositBlocks {
 // The walks with every block inlined, so that the stream's position stays in
 // a register from block to block.
 __attribute__((flatten)) void GrowByDeposit(Growth& g, RandomSource& rng, const int32_t* massBudget,
-                                            int32_t massCount, int32_t progressInterval, const MapView& map,
+                                            int32_t massCount, int32_t progressInterval,
                                             const Progress& progress) {
-    GrowLandMasses<DepositBlocks>(g, rng, massBudget, massCount, progressInterval, map, progress);
+    GrowLandMasses<DepositBlocks>(g, rng, massBudget, massCount, progressInterval, progress);
 }
 
 }  // namespace
 
 int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, const int32_t* massBudget,
                       int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map, progress.active());
+    FillMap fill(map);
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
-    GrowByDeposit(g, rng, massBudget, massCount, progressInterval, map, progress);
-    fill.WriteBack(map);
+    GrowByDeposit(g, rng, massBudget, massCount, progressInterval, progress);
     return g.landSquares;
 }
 

@@ -42,14 +42,15 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // each with a spare byte after its rows, so that any nine rows can be read as
 // two bytes. A sixteenth of the host's codes, so that the wandering centres
 // find the map in the caches. Filled from the host's map at the start (land
-// where it holds `C`, coast where it holds `s`) and written back (land as
-// `C`, coast as `s`, every other square untouched): when the host sees
-// reports, the runs of sixteen rows of a column that changed since the last
-// report at every report, and the whole map at the end.
+// where it holds `C`, coast where it holds `s`). The host's map is kept
+// current with the planes: a square whose land bit is set is written `C`,
+// one whose coast bit is set while it is not land is written `s`, every other
+// square is left untouched. Only the bits that a change newly sets are
+// written, so the cost follows the squares laid, and the host sees at every
+// report (and at the end) exactly the squares laid by then.
 class FillMap {
 public:
-    // `tracking`: note what changes, for WriteBackChanged.
-    FillMap(const MapView& map, bool tracking);
+    explicit FillMap(const MapView& map);
     ~FillMap();
     FillMap(const FillMap&) = delete;
     FillMap& operator=(const FillMap&) = delete;
@@ -61,9 +62,6 @@ public:
     size_t ColumnBytes() const { return 2 * stride_; }
 
     static bool Get(const uint8_t* column, int32_t y) { return (column[y >> 3] >> (y & 7)) & 1u; }
-    static void Set(uint8_t* column, int32_t y) {
-        column[y >> 3] = static_cast<uint8_t>(column[y >> 3] | 1u << (y & 7));
-    }
     // Rows y0 .. y0 + 8 of a column (on the map), bit r for row y0 + r.
     static uint32_t Rows9(const uint8_t* column, int32_t y0) {
         uint16_t v;
@@ -71,10 +69,23 @@ public:
         return (static_cast<uint32_t>(v) >> (y0 & 7)) & 0x1FFu;
     }
 
-    // Adds land and coast to rows y0 .. y0 + 8 of the column whose land bits
-    // start at `land` (bits r of landRows and coastRows for row y0 + r).
-    void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows) {
-        uint8_t* at = land + (y0 >> 3);
+    // Makes square (x, y) land.
+    void SetLand(int32_t x, int32_t y) {
+        uint8_t* land = Land(x);
+        land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | 1u << (y & 7));
+        grid_[x][y] = code::kLand;
+    }
+    // Makes square (x, y), which is not land, coast.
+    void SetCoast(int32_t x, int32_t y) {
+        uint8_t* coast = Coast(x);
+        coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | 1u << (y & 7));
+        grid_[x][y] = code::kCoast;
+    }
+
+    // Adds land and coast to rows y0 .. y0 + 8 of column x (on the map;
+    // bits r of landRows and coastRows for row y0 + r).
+    void MergeRows9(int32_t x, int32_t y0, uint32_t landRows, uint32_t coastRows) {
+        uint8_t* at = Land(x) + (y0 >> 3);
         uint16_t l, c;
         std::memcpy(&l, at, sizeof l);
         std::memcpy(&c, at + stride_, sizeof c);
@@ -82,34 +93,20 @@ public:
         const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
         std::memcpy(at, &l2, sizeof l2);
         std::memcpy(at + stride_, &c2, sizeof c2);
-        if (tracking_ && (l != l2 || c != c2)) NoteByte(at);
+        // Squares newly land, and squares newly coast that are not land, by
+        // row from the first row of the byte pair.
+        uint32_t newLand = static_cast<uint32_t>(l2 & ~l);
+        uint32_t newCoast = static_cast<uint32_t>(c2 & ~c & ~l2);
+        if ((newLand | newCoast) == 0) return;
+        TerrainCode* codes = grid_[x] + (y0 & ~7);
+        for (; newLand != 0; newLand &= newLand - 1) codes[__builtin_ctz(newLand)] = code::kLand;
+        for (; newCoast != 0; newCoast &= newCoast - 1) codes[__builtin_ctz(newCoast)] = code::kCoast;
     }
-    // Notes row y of the column whose land bits start at `land` as changed.
-    void NoteSquare(const uint8_t* land, int32_t y) {
-        if (tracking_) NoteByte(land + (y >> 3));
-    }
-
-    // Writes every column to the host's map.
-    void WriteBack(const MapView& map);
-    // Writes the groups of rows changed since the last call (when tracking).
-    void WriteBackChanged(const MapView& map);
 
 private:
-    void WriteBackColumn(const MapView& map, int32_t x);
-    // The sixteen rows whose first land byte is `landByte` changed.
-    void NoteByte(const uint8_t* landByte) {
-        const size_t i = static_cast<size_t>(landByte - bits_);
-        if (changed_[i]) return;
-        changed_[i] = 1;
-        changedList_[changedCount_++] = landByte;
-    }
-
-    size_t stride_;                   // bytes per column and plane: height / 8 + 2
-    uint8_t* bits_;                   // per column: its land bytes, then its coast bytes
-    bool tracking_;                   // whether changes are noted
-    uint8_t* changed_ = nullptr;      // per land byte of bits_: changed since the last report
-    const uint8_t** changedList_ = nullptr;  // the land bytes noted
-    size_t changedCount_ = 0;
+    size_t stride_;      // bytes per column and plane: height / 8 + 2
+    uint8_t* bits_;      // per column: its land bytes, then its coast bytes
+    TerrainGrid grid_;   // the host's map, kept current
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a
@@ -218,7 +215,7 @@ inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& w) {
     for (int i = 0; i < kCoastSide; ++i) {
         const int32_t x = WrapStep(px, i - kCoastRadius, g.width);
         const uint8_t* land = g.map.Land(x);
-        uint8_t* coast = g.map.Coast(x);
+        const uint8_t* coast = g.map.Coast(x);
         for (int j = 0; j < kCoastSide; ++j) {
             if (i == kCoastRadius && j == kCoastRadius) continue;
             const int32_t y = WrapStep(py, j - kCoastRadius, g.height);
@@ -227,8 +224,7 @@ inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& w) {
             if (FillMap::Get(coast, y)) continue;
             const bool outer = i == 0 || i == kCoastSide - 1 || j == 0 || j == kCoastSide - 1;
             if (outer && g.keepOuter.Test(w.Peek(at))) continue;
-            FillMap::Set(coast, y);
-            g.map.NoteSquare(land, y);
+            g.map.SetCoast(x, y);
         }
     }
     w.Skip(drawn);
@@ -257,10 +253,8 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
         const bool place = g.place.Test(words.NextWord());  // Random(100) below the chance
         int32_t px, py;
         BlockSquare<kByColumn>(k, xs, ys, px, py);
-        uint8_t* land = g.map.Land(px);
-        if (!place || FillMap::Get(land, py)) continue;
-        FillMap::Set(land, py);
-        g.map.NoteSquare(land, py);
+        if (!place || FillMap::Get(g.map.Land(px), py)) continue;
+        g.map.SetLand(px, py);
         ++g.landSquares;
         CoastAround(g, px, py, words);
         --g.remaining;
@@ -268,12 +262,10 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
 }
 
 // Every land mass's walks, each block placed by Form::Block(g, cx, cy,
-// byColumn, words). With a host that sees reports, what changed since the
-// last report is written to its map before each report.
+// byColumn, words).
 template <class Form>
 void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int32_t massCount, int32_t progressInterval,
-                    const MapView& map, const Progress& progress) {
-    const bool tracking = progress.active();
+                    const Progress& progress) {
     const FixedRange widthRange(static_cast<uint32_t>(g.width));
     const FixedRange heightRange(static_cast<uint32_t>(g.height));
     int32_t counter = 0;
@@ -283,7 +275,6 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int
         int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
         int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
         if (untilReport == 0) {  // k is a multiple of progressInterval
-            if (tracking) g.map.WriteBackChanged(map);
             progress.Value(counter++);
             untilReport = progressInterval;
         }
