@@ -6,8 +6,8 @@
 // (eight at a time with AVX2 where the operation chose it).
 //
 // The filling works on two bits per square (land, and coast) instead of the
-// host's 16-bit codes (FillMap), and writes each square to the host's map
-// as its bits are set, so the host's map is current at every report. A block and the coasts of its squares reach 9 x 9
+// host's 16-bit codes (FillMap), and writes the squares it lays to the
+// host's map before every report and at its end. A block and the coasts of its squares reach 9 x 9
 // squares; away from the top and bottom rows their land is read into two
 // 64-bit words once per block (nine 32-bit words on 32-bit targets, where a
 // shift of a 64-bit word by a variable count costs more), so that a coast
@@ -22,13 +22,18 @@
 #include "terrain/LandMassGrowthForms.h"
 #include "terrain/LandMassGrowthWork.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 namespace tarnvale {
 
 FillMap::FillMap(const MapView& map)
     : stride_(static_cast<size_t>(map.height) / 8 + 2),
       bits_(new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]()),
-      grid_(map.grid) {
+      grid_(map.grid),
+      log_(new RowsChange[kLogEntries]) {
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
         uint8_t* land = Land(x);
@@ -49,7 +54,44 @@ FillMap::FillMap(const MapView& map)
     }
 }
 
-FillMap::~FillMap() { delete[] bits_; }
+FillMap::~FillMap() {
+    delete[] bits_;
+    delete[] log_;
+}
+
+void FillMap::WriteLog() {
+#if defined(__SSE2__)
+    // Rows 0 .. 7 of an entry eight codes at a time (lane j takes bit j of
+    // the land and of the coast rows), row 8 alone.
+    const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
+    const __m128i landCode = _mm_set1_epi16(static_cast<short>(code::kLand));
+    const __m128i coastCode = _mm_set1_epi16(static_cast<short>(code::kCoast));
+    for (size_t k = 0; k < logged_; ++k) {
+        TerrainCode* codes = log_[k].codes;
+        const uint32_t rows = log_[k].rows;
+        const __m128i isLand =
+            _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(rows)), laneBit), laneBit);
+        const __m128i isCoast =
+            _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(rows >> 16)), laneBit), laneBit);
+        __m128i* at = reinterpret_cast<__m128i*>(codes);
+        const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
+        const __m128i made = _mm_or_si128(_mm_and_si128(isLand, landCode), _mm_and_si128(isCoast, coastCode));
+        _mm_storeu_si128(at, _mm_or_si128(kept, made));
+        const TerrainCode last = codes[8];
+        codes[8] = (rows >> 8) & 1u ? code::kLand : (rows >> 24) & 1u ? code::kCoast : last;
+    }
+#else
+    for (size_t k = 0; k < logged_; ++k) {
+        TerrainCode* codes = log_[k].codes;
+        const uint32_t rows = log_[k].rows;
+        for (int r = 0; r < 9; ++r) {
+            if ((rows >> r) & 1u) codes[r] = code::kLand;
+            else if ((rows >> (16 + r)) & 1u) codes[r] = code::kCoast;
+        }
+    }
+#endif
+    logged_ = 0;
+}
 
 namespace {
 
@@ -101,9 +143,11 @@ inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) land_[c / 5] |= static_cast<uint64_t>(rows[c]) << (kSlot * (c % 5));
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    map.ReserveMerges(kReach);
+#pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-        map.MergeRows9(xs[c], y0, land, coast_[c]);
+        map.MergeRows9(map.Land(xs[c]), xs[c], y0, land, coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -116,8 +160,10 @@ inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) land_[c] = rows[c];
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    map.ReserveMerges(kReach);
+#pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
-        map.MergeRows9(xs[c], y0, land_[c], coast_[c]);
+        map.MergeRows9(map.Land(xs[c]), xs[c], y0, land_[c], coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -280,6 +326,7 @@ int32_t FillOnBitPlanes(RandomSource& rng, const MapView& map, const int32_t* ma
     FillMap fill(map);
     Growth g = MakeGrowth(fill, map, fragmentation, false);
     GrowLandMasses<NearBlocks>(g, rng, massBudget, massCount, progressInterval, progress);
+    fill.WriteLog();
     return g.landSquares;
 }
 

@@ -139,6 +139,8 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     }
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
+    columns.map.ReserveMerges(kReach);
+#pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint64_t land = c < 5 ? land0_ : land1_;
         const uint64_t coast = c < 5 ? coast0_ : coast1_;
@@ -146,7 +148,8 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         // Only the block's own columns gain land.
         const uint32_t landRows =
             c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
-        columns.map.MergeRows9(columns.x[c], y0, landRows, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
+        const uint32_t coastRows = static_cast<uint32_t>(coast >> shift) & 0x1FFu;
+        columns.map.MergeRows9(columns.land[c], columns.x[c], y0, landRows, coastRows);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -176,9 +179,11 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
+    columns.map.ReserveMerges(kReach);
+#pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
-        columns.map.MergeRows9(columns.x[c], y0, landRows, coast_[c]);
+        columns.map.MergeRows9(columns.land[c], columns.x[c], y0, landRows, coast_[c]);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -270,6 +275,7 @@ int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, con
     FillMap fill(map);
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
     GrowByDeposit(g, rng, massBudget, massCount, progressInterval, progress);
+    fill.WriteLog();
     return g.landSquares;
 }
 

@@ -42,12 +42,19 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // each with a spare byte after its rows, so that any nine rows can be read as
 // two bytes. A sixteenth of the host's codes, so that the wandering centres
 // find the map in the caches. Filled from the host's map at the start (land
-// where it holds `C`, coast where it holds `s`). The host's map is kept
-// current with the planes: a square whose land bit is set is written `C`,
-// one whose coast bit is set while it is not land is written `s`, every other
-// square is left untouched. Only the bits that a change newly sets are
-// written, so the cost follows the squares laid, and the host sees at every
-// report (and at the end) exactly the squares laid by then.
+// where it holds `C`, coast where it holds `s`).
+//
+// The host's map follows the planes: a square whose land bit is newly set is
+// written `C`, one whose coast bit is newly set while it is not land `s`,
+// every other square is left untouched. A merge of nine rows notes the rows
+// it newly set in a log, and WriteLog writes the logged rows to the host's
+// map in the order they were noted: before every report, at the end, when
+// the log is full, and before a square is set one at a time (which writes
+// its code at once), so the host finds at every report exactly the squares
+// laid by then. Writing from the log, in a loop of its own and without a
+// branch per square, costs far less than writing each merge's squares among
+// the block's work, where the stores into the host's columns and the
+// branches on how many squares changed stall the walk.
 class FillMap {
 public:
     explicit FillMap(const MapView& map);
@@ -71,42 +78,66 @@ public:
 
     // Makes square (x, y) land.
     void SetLand(int32_t x, int32_t y) {
+        if (logged_ != 0) WriteLog();
         uint8_t* land = Land(x);
         land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | 1u << (y & 7));
         grid_[x][y] = code::kLand;
     }
     // Makes square (x, y), which is not land, coast.
     void SetCoast(int32_t x, int32_t y) {
+        if (logged_ != 0) WriteLog();
         uint8_t* coast = Coast(x);
         coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | 1u << (y & 7));
         grid_[x][y] = code::kCoast;
     }
 
-    // Adds land and coast to rows y0 .. y0 + 8 of column x (on the map;
-    // bits r of landRows and coastRows for row y0 + r).
-    void MergeRows9(int32_t x, int32_t y0, uint32_t landRows, uint32_t coastRows) {
-        uint8_t* at = Land(x) + (y0 >> 3);
+    // Adds land and coast to rows y0 .. y0 + 8 of column x (on the map),
+    // whose land bits start at `land` (bits r of landRows and coastRows for
+    // row y0 + r), and logs the squares this makes land or coast.
+    void MergeRows9(uint8_t* land, int32_t x, int32_t y0, uint32_t landRows, uint32_t coastRows) {
+        // Read before the stores below, which the compiler must assume could
+        // change them.
+        const size_t stride = stride_;
+        RowsChange* const entry = log_ + logged_;
+        entry->codes = grid_[x] + y0;
+        uint8_t* at = land + (y0 >> 3);
         uint16_t l, c;
         std::memcpy(&l, at, sizeof l);
-        std::memcpy(&c, at + stride_, sizeof c);
+        std::memcpy(&c, at + stride, sizeof c);
         const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
         const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
         std::memcpy(at, &l2, sizeof l2);
-        std::memcpy(at + stride_, &c2, sizeof c2);
-        // Squares newly land, and squares newly coast that are not land, by
-        // row from the first row of the byte pair.
-        uint32_t newLand = static_cast<uint32_t>(l2 & ~l);
-        uint32_t newCoast = static_cast<uint32_t>(c2 & ~c & ~l2);
-        if ((newLand | newCoast) == 0) return;
-        TerrainCode* codes = grid_[x] + (y0 & ~7);
-        for (; newLand != 0; newLand &= newLand - 1) codes[__builtin_ctz(newLand)] = code::kLand;
-        for (; newCoast != 0; newCoast &= newCoast - 1) codes[__builtin_ctz(newCoast)] = code::kCoast;
+        std::memcpy(at + stride, &c2, sizeof c2);
+        // Squares newly land, and squares newly coast that are not land, bit
+        // r for row y0 + r. The entry is always written and kept only when
+        // it changes a square.
+        const uint32_t newLand = static_cast<uint32_t>(l2 & ~l) >> (y0 & 7);
+        const uint32_t newCoast = static_cast<uint32_t>(c2 & ~c & ~l2) >> (y0 & 7);
+        entry->rows = newLand | newCoast << 16;
+        logged_ += (newLand | newCoast) != 0 ? 1 : 0;
+    }
+    // Room in the log for the merges of one block.
+    void ReserveMerges(int count) {
+        if (logged_ + static_cast<size_t>(count) > kLogEntries) WriteLog();
     }
 
+    // Writes the logged squares to the host's map and empties the log.
+    void WriteLog();
+
 private:
+    // Rows of one column newly land (bits 0 .. 8 of rows) and newly coast
+    // (bits 16 .. 24), from the host's code of the merge's first row.
+    struct RowsChange {
+        TerrainCode* codes;
+        uint32_t rows;
+    };
+    static constexpr size_t kLogEntries = 2048;
+
     size_t stride_;      // bytes per column and plane: height / 8 + 2
     uint8_t* bits_;      // per column: its land bytes, then its coast bytes
-    TerrainGrid grid_;   // the host's map, kept current
+    TerrainGrid grid_;   // the host's map
+    RowsChange* log_;    // changes not yet written to the host's map
+    size_t logged_ = 0;
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a
@@ -275,6 +306,7 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int
         int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
         int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
         if (untilReport == 0) {  // k is a multiple of progressInterval
+            g.map.WriteLog();
             progress.Value(counter++);
             untilReport = progressInterval;
         }
