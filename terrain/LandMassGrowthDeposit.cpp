@@ -35,23 +35,20 @@ using namespace growth;
 // bits after them (FillMap::MergeRows9).
 struct ReachColumns {
     uint8_t* land[kReach];
-    int32_t x[kReach];  // the map column of reach column c
     FillMap& map;
+    int32_t cx;
+    int32_t width;
 
-    ReachColumns(FillMap& fill, int32_t cx, int32_t width) : map(fill) {
+    ReachColumns(FillMap& fill, int32_t centreX, int32_t mapWidth) : map(fill), cx(centreX), width(mapWidth) {
         if (cx >= kCoastRadius && cx + kReach - kCoastRadius <= width) {  // no wrap: columns side by side
             uint8_t* first = map.Land(cx - kCoastRadius);
-            for (int c = 0; c < kReach; ++c) {
-                land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
-                x[c] = cx - kCoastRadius + c;
-            }
+            for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
         } else {
-            for (int c = 0; c < kReach; ++c) {
-                x[c] = WrapStep(cx, c - kCoastRadius, width);
-                land[c] = map.Land(x[c]);
-            }
+            for (int c = 0; c < kReach; ++c) land[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
         }
     }
+    // The map column of reach column c.
+    int32_t X(int c) const { return WrapStep(cx, c - kCoastRadius, width); }
 };
 
 // Block square k (k in the block's order, scanned by column or by row) is
@@ -149,7 +146,7 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         const uint32_t landRows =
             c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
         const uint32_t coastRows = static_cast<uint32_t>(coast >> shift) & 0x1FFu;
-        columns.map.MergeRows9(columns.land[c], columns.x[c], y0, landRows, coastRows);
+        columns.map.MergeRows9(columns.land[c], columns.X(c), y0, landRows, coastRows);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -183,7 +180,7 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
-        columns.map.MergeRows9(columns.land[c], columns.x[c], y0, landRows, coast_[c]);
+        columns.map.MergeRows9(columns.land[c], columns.X(c), y0, landRows, coast_[c]);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
