@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "nativehost/DrawnWords.h"
 #include "vocabulary/ProcessorForms.h"
 #include "vocabulary/RandomSource.h"

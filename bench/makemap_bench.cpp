@@ -7,6 +7,7 @@
 
 #include "bench/BenchKit.h"
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "vocabulary/RandomSource.h"
 #include "terrain/MakeMap.h"
 

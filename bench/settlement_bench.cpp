@@ -20,6 +20,7 @@
 
 #include "bench/BenchKit.h"
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "boundary/ResultLists.h"
 #include "vocabulary/RandomSource.h"
 #include "ownership/DefineLandMasses.h"

@@ -9,13 +9,13 @@
 # It also fails when two source files anywhere in the repository share a name.
 
 set(layer_vocabulary 0)
-set(layer_nativehost 1)
 set(layer_grid 1)
 set(layer_terrain 2)
 set(layer_ownership 2)
 set(layer_settlement 3)
 set(layer_boundary 4)
 set(layer_boundary/host 5)
+set(layer_nativehost 6)  # native hosts' kit: above the core, which never includes it
 set(folders vocabulary nativehost grid terrain ownership settlement boundary boundary/host)
 
 # The folder of a repository-relative path, as the table above names it.

@@ -11,9 +11,10 @@
 #   0  vocabulary/     tarnvale_vocabulary: records, map and geometry, the core's view of the
 #                                           databases, progress, the random source
 #
-# Beside them, nativehost/ (tarnvale_nativehost) holds what native hosts
+# Above the core, nativehost/ (tarnvale_nativehost) holds what native hosts
 # (tests, benchmarks, fuzz targets, the world tool) use in place of a game's
-# host objects; the shipped library does not contain it.
+# host objects, and their operation context; the core never includes it and
+# the shipped library does not contain it.
 #
 # Includes are relative to the repository root ("vocabulary/RandomSource.h");
 # include/ holds the public C header, whose progress table the core uses.
@@ -75,7 +76,7 @@ tarnvale_layer(tarnvale_boundary LINKS tarnvale_terrain tarnvale_settlement SOUR
   ${TARNVALE_LAYER_ROOT}/boundary/LibraryRandom.cpp
   ${TARNVALE_LAYER_ROOT}/boundary/WorldBuild.cpp)
 
-tarnvale_layer(tarnvale_nativehost LINKS tarnvale_vocabulary SOURCES
+tarnvale_layer(tarnvale_nativehost LINKS tarnvale_grid SOURCES
   ${TARNVALE_LAYER_ROOT}/nativehost/DrawnWords.cpp
   ${TARNVALE_LAYER_ROOT}/nativehost/NativeDatabases.cpp)
 

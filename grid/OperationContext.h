@@ -3,11 +3,10 @@
 // the host's rules as they stand when a rule reads them, and the processor
 // forms chosen for this operation. No stage reaches for library-wide state:
 // the boundary builds the context from it, and native callers (tests, the
-// world tool, benchmarks) build one of their own, with a random source of
-// their own if they like.
+// world tool, benchmarks) build one of their own (nativehost/NativeContext.h),
+// with a random source of their own if they like.
 #pragma once
 
-#include <utility>
 #include <vector>
 
 #include "vocabulary/CoreDatabases.h"
@@ -27,20 +26,6 @@ public:
     virtual std::vector<CityType> CityTypes() const = 0;
     // Terrain code -> category.
     virtual TerrainTable Terrain() const = 0;
-};
-
-// Rules that stay as they were given (for native callers that hold them).
-class FixedRules : public CurrentRules {
-public:
-    FixedRules() = default;
-    FixedRules(std::vector<CityType> cityTypes, TerrainTable terrain)
-        : cityTypes_(std::move(cityTypes)), terrain_(std::move(terrain)) {}
-    std::vector<CityType> CityTypes() const override { return cityTypes_; }
-    TerrainTable Terrain() const override { return terrain_; }
-
-private:
-    std::vector<CityType> cityTypes_;
-    TerrainTable terrain_;
 };
 
 class OperationContext {
@@ -66,25 +51,6 @@ private:
     Progress progress_;
     const CurrentRules& rules_;
     ProcessorForms forms_;
-};
-
-// A context for native callers (tests, the world tool, benchmarks): their
-// random source, rules that they hold, and the forms of this processor unless
-// they name others.
-namespace detail {
-struct HeldRules {
-    FixedRules held;
-};
-}  // namespace detail
-
-class NativeContext : private detail::HeldRules, public OperationContext {
-public:
-    explicit NativeContext(RandomSource& random, const ProgressReporter* reporter = nullptr,
-                           FixedRules rules = FixedRules())
-        : HeldRules{std::move(rules)}, OperationContext(random, reporter, held, ChooseForms()) {}
-    NativeContext(RandomSource& random, const ProgressReporter* reporter, FixedRules rules,
-                  const ProcessorForms& forms)
-        : HeldRules{std::move(rules)}, OperationContext(random, reporter, held, forms) {}
 };
 
 }  // namespace tarnvale

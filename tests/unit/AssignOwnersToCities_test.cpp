@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/SettlementSteps.h"
 #include "settlement_fixtures.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "vocabulary/RandomSource.h"
 #include "support/Digest.h"
 #include "support/NamedArgs.h"

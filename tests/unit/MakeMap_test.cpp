@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "vocabulary/RandomSource.h"
 #include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"

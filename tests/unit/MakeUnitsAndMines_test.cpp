@@ -7,6 +7,7 @@
 #include <map>
 
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "boundary/WorldBuild.h"
 #include "nativehost/NativeDatabases.h"
 #include "ownership/DefineLandMasses.h"

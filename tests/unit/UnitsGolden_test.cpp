@@ -21,6 +21,7 @@
 #include <string>
 
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "vocabulary/MapLocation.h"
 #include "vocabulary/RandomSource.h"
 #include "boundary/ResultLists.h"

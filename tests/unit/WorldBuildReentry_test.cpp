@@ -15,6 +15,7 @@
 
 #include "boundary/DatabaseReferences.h"
 #include "boundary/LibraryRandom.h"
+#include "nativehost/NativeContext.h"
 #include "boundary/WorldBuild.h"
 #include "nativehost/DrawnWords.h"
 #include "nativehost/MapHolder.h"
