@@ -66,7 +66,11 @@ void FillMap::WriteLog() {
     const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
     const __m128i landCode = _mm_set1_epi16(static_cast<short>(code::kLand));
     const __m128i coastCode = _mm_set1_epi16(static_cast<short>(code::kCoast));
+    // The entries' columns lie far apart on a large map: each entry's codes
+    // are asked for a few entries ahead, so that their misses overlap.
+    constexpr size_t kAhead = 8;
     for (size_t k = 0; k < logged_; ++k) {
+        if (k + kAhead < logged_) _mm_prefetch(reinterpret_cast<const char*>(log_[k + kAhead].codes), _MM_HINT_T0);
         TerrainCode* codes = log_[k].codes;
         const uint32_t rows = log_[k].rows;
         const __m128i isLand =
