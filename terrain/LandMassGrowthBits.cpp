@@ -6,8 +6,8 @@
 // (eight at a time with AVX2 where the operation chose it).
 //
 // The filling works on two bits per square (land, and coast) instead of the
-// host's 16-bit codes (FillMap), and writes the host's map back at every
-// report and at its end. A block and the coasts of its squares reach 9 x 9
+// host's 16-bit codes (FillMap), and writes the squares it lays to the
+// host's map before every report and at its end. A block and the coasts of its squares reach 9 x 9
 // squares; away from the top and bottom rows their land is read into two
 // 64-bit words once per block (nine 32-bit words on 32-bit targets, where a
 // shift of a 64-bit word by a variable count costs more), so that a coast
@@ -26,17 +26,14 @@
 #include <emmintrin.h>
 #endif
 
+
 namespace tarnvale {
 
-FillMap::FillMap(const MapView& map, bool tracking)
+FillMap::FillMap(const MapView& map)
     : stride_(static_cast<size_t>(map.height) / 8 + 2),
       bits_(new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]()),
-      tracking_(tracking) {
-    if (tracking_) {
-        // Every land byte can be noted once between two reports.
-        changed_ = new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]();
-        changedList_ = new const uint8_t*[stride_ * static_cast<size_t>(map.width)];
-    }
+      grid_(map.grid),
+      log_(new RowsChange[kLogEntries]) {
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
         uint8_t* land = Land(x);
@@ -59,76 +56,41 @@ FillMap::FillMap(const MapView& map, bool tracking)
 
 FillMap::~FillMap() {
     delete[] bits_;
-    delete[] changed_;
-    delete[] changedList_;
+    delete[] log_;
 }
 
-void FillMap::WriteBack(const MapView& map) {
-    for (int32_t x = 0; x < map.width; ++x) WriteBackColumn(map, x);
-}
-
-void FillMap::WriteBackChanged(const MapView& map) {
-    // The column of a noted byte is found by a division; sorting the bytes
-    // first would cost more than the divisions, which are few beside the
-    // blocks that made the changes.
-    const size_t columnBytes = 2 * stride_;
-    for (size_t k = 0; k < changedCount_; ++k) {
-        const uint8_t* land = changedList_[k];
-        const size_t i = static_cast<size_t>(land - bits_);
-        changed_[i] = 0;
-        const size_t x = i / columnBytes;
-        const int32_t y0 = static_cast<int32_t>(i - x * columnBytes) * 8;
-        // Both bytes are within the column's planes (each has a spare byte).
-        const uint32_t l = land[0] | static_cast<uint32_t>(land[1]) << 8;
-        const uint32_t c = (land[stride_] | static_cast<uint32_t>(land[stride_ + 1]) << 8) & ~l;
-        TerrainCode* codes = map.grid[x];
-        const int32_t rows = map.height - y0 < 16 ? map.height - y0 : 16;
-        for (int32_t j = 0; j < rows; ++j) {
-            if ((l >> j) & 1u) codes[y0 + j] = code::kLand;
-            else if ((c >> j) & 1u) codes[y0 + j] = code::kCoast;
-        }
-    }
-    changedCount_ = 0;
-}
-
-void FillMap::WriteBackColumn(const MapView& map, int32_t x) {
+void FillMap::WriteLog() {
 #if defined(__SSE2__)
-    // Eight codes at a time: lane j takes bit j of the land and the
-    // coast byte.
+    // Rows 0 .. 7 of an entry eight codes at a time (lane j takes bit j of
+    // the land and of the coast rows), row 8 alone.
     const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
     const __m128i landCode = _mm_set1_epi16(static_cast<short>(code::kLand));
     const __m128i coastCode = _mm_set1_epi16(static_cast<short>(code::kCoast));
-    const auto lanes = [&](uint32_t bits) {
-        return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(bits)), laneBit), laneBit);
-    };
-#endif
-    TerrainCode* codes = map.grid[x];
-    const uint8_t* land = Land(x);
-    const uint8_t* coast = Coast(x);
-    int32_t y0 = 0;
-#if defined(__SSE2__)
-    for (; y0 + 8 <= map.height; y0 += 8) {
-        const uint32_t l = land[y0 >> 3];
-        const uint32_t c = coast[y0 >> 3] & ~l;
-        if ((l | c) == 0) continue;
-        __m128i* at = reinterpret_cast<__m128i*>(codes + y0);
-        const __m128i isLand = lanes(l);
-        const __m128i isCoast = lanes(c);
+    for (size_t k = 0; k < logged_; ++k) {
+        TerrainCode* codes = log_[k].codes;
+        const uint32_t rows = log_[k].rows;
+        const __m128i isLand =
+            _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(rows)), laneBit), laneBit);
+        const __m128i isCoast =
+            _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(rows >> 16)), laneBit), laneBit);
+        __m128i* at = reinterpret_cast<__m128i*>(codes);
         const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
         const __m128i made = _mm_or_si128(_mm_and_si128(isLand, landCode), _mm_and_si128(isCoast, coastCode));
         _mm_storeu_si128(at, _mm_or_si128(kept, made));
+        const TerrainCode last = codes[8];
+        codes[8] = (rows >> 8) & 1u ? code::kLand : (rows >> 24) & 1u ? code::kCoast : last;
     }
-#endif
-    for (; y0 < map.height; y0 += 8) {
-        const uint32_t l = land[y0 >> 3];
-        const uint32_t c = coast[y0 >> 3] & ~l;
-        if ((l | c) == 0) continue;
-        const int32_t rows = map.height - y0 < 8 ? map.height - y0 : 8;
-        for (int32_t j = 0; j < rows; ++j) {
-            if ((l >> j) & 1u) codes[y0 + j] = code::kLand;
-            else if ((c >> j) & 1u) codes[y0 + j] = code::kCoast;
+#else
+    for (size_t k = 0; k < logged_; ++k) {
+        TerrainCode* codes = log_[k].codes;
+        const uint32_t rows = log_[k].rows;
+        for (int r = 0; r < 9; ++r) {
+            if ((rows >> r) & 1u) codes[r] = code::kLand;
+            else if ((rows >> (16 + r)) & 1u) codes[r] = code::kCoast;
         }
     }
+#endif
+    logged_ = 0;
 }
 
 namespace {
@@ -181,9 +143,11 @@ inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) land_[c / 5] |= static_cast<uint64_t>(rows[c]) << (kSlot * (c % 5));
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    map.ReserveMerges(kReach);
+#pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-        map.MergeRows9(map.Land(xs[c]), y0, land, coast_[c]);
+        map.MergeRows9(map.Land(xs[c]), xs[c], y0, land, coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -196,8 +160,10 @@ inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) land_[c] = rows[c];
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    map.ReserveMerges(kReach);
+#pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
-        map.MergeRows9(map.Land(xs[c]), y0, land_[c], coast_[c]);
+        map.MergeRows9(map.Land(xs[c]), xs[c], y0, land_[c], coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -357,10 +323,10 @@ void ApportionInBatches(RandomSource& rng, bool wide, int32_t landBudget, int32_
 
 int32_t FillOnBitPlanes(RandomSource& rng, const MapView& map, const int32_t* massBudget, int32_t massCount,
                         int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map, progress.active());
+    FillMap fill(map);
     Growth g = MakeGrowth(fill, map, fragmentation, false);
-    GrowLandMasses<NearBlocks>(g, rng, massBudget, massCount, progressInterval, map, progress);
-    fill.WriteBack(map);
+    GrowLandMasses<NearBlocks>(g, rng, massBudget, massCount, progressInterval, progress);
+    fill.WriteLog();
     return g.landSquares;
 }
 

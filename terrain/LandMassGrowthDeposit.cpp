@@ -36,8 +36,10 @@ using namespace growth;
 struct ReachColumns {
     uint8_t* land[kReach];
     FillMap& map;
+    int32_t cx;
+    int32_t width;
 
-    ReachColumns(FillMap& fill, int32_t cx, int32_t width) : map(fill) {
+    ReachColumns(FillMap& fill, int32_t centreX, int32_t mapWidth) : map(fill), cx(centreX), width(mapWidth) {
         if (cx >= kCoastRadius && cx + kReach - kCoastRadius <= width) {  // no wrap: columns side by side
             uint8_t* first = map.Land(cx - kCoastRadius);
             for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
@@ -45,6 +47,8 @@ struct ReachColumns {
             for (int c = 0; c < kReach; ++c) land[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
         }
     }
+    // The map column of reach column c.
+    int32_t X(int c) const { return WrapStep(cx, c - kCoastRadius, width); }
 };
 
 // Block square k (k in the block's order, scanned by column or by row) is
@@ -132,6 +136,8 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     }
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
+    columns.map.ReserveMerges(kReach);
+#pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint64_t land = c < 5 ? land0_ : land1_;
         const uint64_t coast = c < 5 ? coast0_ : coast1_;
@@ -139,7 +145,8 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         // Only the block's own columns gain land.
         const uint32_t landRows =
             c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
-        columns.map.MergeRows9(columns.land[c], y0, landRows, static_cast<uint32_t>(coast >> shift) & 0x1FFu);
+        const uint32_t coastRows = static_cast<uint32_t>(coast >> shift) & 0x1FFu;
+        columns.map.MergeRows9(columns.land[c], columns.X(c), y0, landRows, coastRows);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -169,9 +176,11 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
+    columns.map.ReserveMerges(kReach);
+#pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
-        columns.map.MergeRows9(columns.land[c], y0, landRows, coast_[c]);
+        columns.map.MergeRows9(columns.land[c], columns.X(c), y0, landRows, coast_[c]);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -251,19 +260,19 @@ struct DepositBlocks {
 // The walks with every block inlined, so that the stream's position stays in
 // a register from block to block.
 __attribute__((flatten)) void GrowByDeposit(Growth& g, RandomSource& rng, const int32_t* massBudget,
-                                            int32_t massCount, int32_t progressInterval, const MapView& map,
+                                            int32_t massCount, int32_t progressInterval,
                                             const Progress& progress) {
-    GrowLandMasses<DepositBlocks>(g, rng, massBudget, massCount, progressInterval, map, progress);
+    GrowLandMasses<DepositBlocks>(g, rng, massBudget, massCount, progressInterval, progress);
 }
 
 }  // namespace
 
 int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, const int32_t* massBudget,
                       int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map, progress.active());
+    FillMap fill(map);
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
-    GrowByDeposit(g, rng, massBudget, massCount, progressInterval, map, progress);
-    fill.WriteBack(map);
+    GrowByDeposit(g, rng, massBudget, massCount, progressInterval, progress);
+    fill.WriteLog();
     return g.landSquares;
 }
 

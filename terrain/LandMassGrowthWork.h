@@ -42,14 +42,22 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // each with a spare byte after its rows, so that any nine rows can be read as
 // two bytes. A sixteenth of the host's codes, so that the wandering centres
 // find the map in the caches. Filled from the host's map at the start (land
-// where it holds `C`, coast where it holds `s`) and written back (land as
-// `C`, coast as `s`, every other square untouched): when the host sees
-// reports, the runs of sixteen rows of a column that changed since the last
-// report at every report, and the whole map at the end.
+// where it holds `C`, coast where it holds `s`).
+//
+// The host's map follows the planes: a square whose land bit is newly set is
+// written `C`, one whose coast bit is newly set while it is not land `s`,
+// every other square is left untouched. A merge of nine rows notes the rows
+// it newly set in a log, and WriteLog writes the logged rows to the host's
+// map in the order they were noted: before every report, at the end, when
+// the log is full, and before a square is set one at a time (which writes
+// its code at once), so the host finds at every report exactly the squares
+// laid by then. Writing from the log, in a loop of its own and without a
+// branch per square, costs far less than writing each merge's squares among
+// the block's work, where the stores into the host's columns and the
+// branches on how many squares changed stall the walk.
 class FillMap {
 public:
-    // `tracking`: note what changes, for WriteBackChanged.
-    FillMap(const MapView& map, bool tracking);
+    explicit FillMap(const MapView& map);
     ~FillMap();
     FillMap(const FillMap&) = delete;
     FillMap& operator=(const FillMap&) = delete;
@@ -61,9 +69,6 @@ public:
     size_t ColumnBytes() const { return 2 * stride_; }
 
     static bool Get(const uint8_t* column, int32_t y) { return (column[y >> 3] >> (y & 7)) & 1u; }
-    static void Set(uint8_t* column, int32_t y) {
-        column[y >> 3] = static_cast<uint8_t>(column[y >> 3] | 1u << (y & 7));
-    }
     // Rows y0 .. y0 + 8 of a column (on the map), bit r for row y0 + r.
     static uint32_t Rows9(const uint8_t* column, int32_t y0) {
         uint16_t v;
@@ -71,45 +76,68 @@ public:
         return (static_cast<uint32_t>(v) >> (y0 & 7)) & 0x1FFu;
     }
 
-    // Adds land and coast to rows y0 .. y0 + 8 of the column whose land bits
-    // start at `land` (bits r of landRows and coastRows for row y0 + r).
-    void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows) {
+    // Makes square (x, y) land.
+    void SetLand(int32_t x, int32_t y) {
+        if (logged_ != 0) WriteLog();
+        uint8_t* land = Land(x);
+        land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | 1u << (y & 7));
+        grid_[x][y] = code::kLand;
+    }
+    // Makes square (x, y), which is not land, coast.
+    void SetCoast(int32_t x, int32_t y) {
+        if (logged_ != 0) WriteLog();
+        uint8_t* coast = Coast(x);
+        coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | 1u << (y & 7));
+        grid_[x][y] = code::kCoast;
+    }
+
+    // Adds land and coast to rows y0 .. y0 + 8 of column x (on the map),
+    // whose land bits start at `land` (bits r of landRows and coastRows for
+    // row y0 + r), and logs the squares this makes land or coast.
+    void MergeRows9(uint8_t* land, int32_t x, int32_t y0, uint32_t landRows, uint32_t coastRows) {
+        // Read before the stores below, which the compiler must assume could
+        // change them.
+        const size_t stride = stride_;
+        RowsChange* const entry = log_ + logged_;
+        entry->codes = grid_[x] + y0;
         uint8_t* at = land + (y0 >> 3);
         uint16_t l, c;
         std::memcpy(&l, at, sizeof l);
-        std::memcpy(&c, at + stride_, sizeof c);
+        std::memcpy(&c, at + stride, sizeof c);
         const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
         const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
         std::memcpy(at, &l2, sizeof l2);
-        std::memcpy(at + stride_, &c2, sizeof c2);
-        if (tracking_ && (l != l2 || c != c2)) NoteByte(at);
+        std::memcpy(at + stride, &c2, sizeof c2);
+        // Squares newly land, and squares newly coast that are not land, bit
+        // r for row y0 + r. The entry is always written and kept only when
+        // it changes a square.
+        const uint32_t newLand = static_cast<uint32_t>(l2 & ~l) >> (y0 & 7);
+        const uint32_t newCoast = static_cast<uint32_t>(c2 & ~c & ~l2) >> (y0 & 7);
+        entry->rows = newLand | newCoast << 16;
+        logged_ += (newLand | newCoast) != 0 ? 1 : 0;
     }
-    // Notes row y of the column whose land bits start at `land` as changed.
-    void NoteSquare(const uint8_t* land, int32_t y) {
-        if (tracking_) NoteByte(land + (y >> 3));
+    // Room in the log for the merges of one block.
+    void ReserveMerges(int count) {
+        if (logged_ + static_cast<size_t>(count) > kLogEntries) WriteLog();
     }
 
-    // Writes every column to the host's map.
-    void WriteBack(const MapView& map);
-    // Writes the groups of rows changed since the last call (when tracking).
-    void WriteBackChanged(const MapView& map);
+    // Writes the logged squares to the host's map and empties the log.
+    void WriteLog();
 
 private:
-    void WriteBackColumn(const MapView& map, int32_t x);
-    // The sixteen rows whose first land byte is `landByte` changed.
-    void NoteByte(const uint8_t* landByte) {
-        const size_t i = static_cast<size_t>(landByte - bits_);
-        if (changed_[i]) return;
-        changed_[i] = 1;
-        changedList_[changedCount_++] = landByte;
-    }
+    // Rows of one column newly land (bits 0 .. 8 of rows) and newly coast
+    // (bits 16 .. 24), from the host's code of the merge's first row.
+    struct RowsChange {
+        TerrainCode* codes;
+        uint32_t rows;
+    };
+    static constexpr size_t kLogEntries = 2048;
 
-    size_t stride_;                   // bytes per column and plane: height / 8 + 2
-    uint8_t* bits_;                   // per column: its land bytes, then its coast bytes
-    bool tracking_;                   // whether changes are noted
-    uint8_t* changed_ = nullptr;      // per land byte of bits_: changed since the last report
-    const uint8_t** changedList_ = nullptr;  // the land bytes noted
-    size_t changedCount_ = 0;
+    size_t stride_;      // bytes per column and plane: height / 8 + 2
+    uint8_t* bits_;      // per column: its land bytes, then its coast bytes
+    TerrainGrid grid_;   // the host's map
+    RowsChange* log_;    // changes not yet written to the host's map
+    size_t logged_ = 0;
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a
@@ -218,7 +246,7 @@ inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& w) {
     for (int i = 0; i < kCoastSide; ++i) {
         const int32_t x = WrapStep(px, i - kCoastRadius, g.width);
         const uint8_t* land = g.map.Land(x);
-        uint8_t* coast = g.map.Coast(x);
+        const uint8_t* coast = g.map.Coast(x);
         for (int j = 0; j < kCoastSide; ++j) {
             if (i == kCoastRadius && j == kCoastRadius) continue;
             const int32_t y = WrapStep(py, j - kCoastRadius, g.height);
@@ -227,8 +255,7 @@ inline void CoastAround(Growth& g, int32_t px, int32_t py, WordStream& w) {
             if (FillMap::Get(coast, y)) continue;
             const bool outer = i == 0 || i == kCoastSide - 1 || j == 0 || j == kCoastSide - 1;
             if (outer && g.keepOuter.Test(w.Peek(at))) continue;
-            FillMap::Set(coast, y);
-            g.map.NoteSquare(land, y);
+            g.map.SetCoast(x, y);
         }
     }
     w.Skip(drawn);
@@ -257,10 +284,8 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
         const bool place = g.place.Test(words.NextWord());  // Random(100) below the chance
         int32_t px, py;
         BlockSquare<kByColumn>(k, xs, ys, px, py);
-        uint8_t* land = g.map.Land(px);
-        if (!place || FillMap::Get(land, py)) continue;
-        FillMap::Set(land, py);
-        g.map.NoteSquare(land, py);
+        if (!place || FillMap::Get(g.map.Land(px), py)) continue;
+        g.map.SetLand(px, py);
         ++g.landSquares;
         CoastAround(g, px, py, words);
         --g.remaining;
@@ -268,12 +293,10 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
 }
 
 // Every land mass's walks, each block placed by Form::Block(g, cx, cy,
-// byColumn, words). With a host that sees reports, what changed since the
-// last report is written to its map before each report.
+// byColumn, words).
 template <class Form>
 void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int32_t massCount, int32_t progressInterval,
-                    const MapView& map, const Progress& progress) {
-    const bool tracking = progress.active();
+                    const Progress& progress) {
     const FixedRange widthRange(static_cast<uint32_t>(g.width));
     const FixedRange heightRange(static_cast<uint32_t>(g.height));
     int32_t counter = 0;
@@ -283,7 +306,7 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int
         int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
         int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
         if (untilReport == 0) {  // k is a multiple of progressInterval
-            if (tracking) g.map.WriteBackChanged(map);
+            g.map.WriteLog();
             progress.Value(counter++);
             untilReport = progressInterval;
         }
