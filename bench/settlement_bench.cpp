@@ -67,6 +67,27 @@ UnitsArgs UnitsArgsFor(const MapHolder& map, int32_t cities, int mode) {
     return a;
 }
 
+// The timed calls: a progress table that only counts, and the bench's rules.
+void PlaceUnits(MapHolder& map, const UnitsArgs& args, const std::vector<PlayerRecord>& players, ResultLists& lists) {
+    MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())),
+                               map.grid(), args, players.data(), SettlementListsOf(lists));
+}
+
+void AssignOwners(MapHolder& map, const AssignArgs& args, std::vector<CityRecord>& host,
+                  const std::vector<PlayerRecord>& players) {
+    AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules({}, BenchTerrain())),
+                                  map.grid(), args, host.data(), players.data());
+}
+
+// A settlement operation's measure: its heap beyond the land-mass grid it
+// makes (2 bytes a square), per square of the map.
+MeasureOptions SettlementMeasure(const MapHolder& map) {
+    MeasureOptions options;
+    options.squares = map.squares();
+    options.baselineBytes = 2 * map.squares();
+    return options;
+}
+
 void MakeUnitsAndMines(benchmark::State& state) {
     const int32_t side = static_cast<int32_t>(state.range(0));
     const int32_t cities = static_cast<int32_t>(state.range(1));
@@ -75,13 +96,11 @@ void MakeUnitsAndMines(benchmark::State& state) {
     const UnitsArgs args = UnitsArgsFor(map, cities, mode);
     const std::vector<PlayerRecord> players = Players(cities);
     std::unique_ptr<ResultLists> lists;
-    MeasureOptions options;
-    options.squares = map.squares();
-    options.baselineBytes = 2 * map.squares();
+    const MeasureOptions options = SettlementMeasure(map);
     const double seconds = RunMeasured(
         state, kSeed, [&] { lists = std::make_unique<ResultLists>(); },
         [&] {
-            MakeUnitsAndMinesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())), map.grid(), args, players.data(), SettlementListsOf(*lists));
+            PlaceUnits(map, args, players, *lists);
         },
         options);
     state.counters["placed"] = static_cast<double>(lists->units.Count());
@@ -153,13 +172,11 @@ void AssignOwnersToCities(benchmark::State& state) {
     std::vector<CityRecord> host;
     const AssignArgs args = AssignArgsFor(map, pristine, state.range(2) != 0);
     const std::vector<PlayerRecord> players = Players(cities);
-    MeasureOptions options;
-    options.squares = map.squares();
-    options.baselineBytes = 2 * map.squares();
+    const MeasureOptions options = SettlementMeasure(map);
     const double seconds = RunMeasured(
         state, kSeed, [&] { host = pristine; },
         [&] {
-            AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules({}, BenchTerrain())), map.grid(), args, host.data(), players.data());
+            AssignOwners(map, args, host, players);
         },
         options);
     state.counters["us_per_city"] = seconds * 1e6 / static_cast<double>(pristine.size());
@@ -185,18 +202,13 @@ void UnitsThenOwners(benchmark::State& state) {
     const std::vector<PlayerRecord> players = Players(cities);
     std::unique_ptr<ResultLists> lists;
     std::vector<CityRecord> host;
-    MeasureOptions options;
-    options.squares = map.squares();
-    options.baselineBytes = 2 * map.squares();
+    const MeasureOptions options = SettlementMeasure(map);
     const double seconds = RunMeasured(
         state, kSeed, [&] { lists = std::make_unique<ResultLists>(); },
         [&] {
-            MakeUnitsAndMinesOperation(
-                NativeContext(LibraryRandom(), QuietProgress(), FixedRules(BenchCityTypes(), BenchTerrain())),
-                map.grid(), args, players.data(), SettlementListsOf(*lists));
+            PlaceUnits(map, args, players, *lists);
             host = CitiesOf(lists->units.records());
-            AssignOwnersToCitiesOperation(NativeContext(LibraryRandom(), QuietProgress(), FixedRules({}, BenchTerrain())),
-                                          map.grid(), AssignArgsFor(map, host, false), host.data(), players.data());
+            AssignOwners(map, AssignArgsFor(map, host, false), host, players);
         },
         options);
     state.counters["us_per_city"] = seconds * 1e6 / static_cast<double>(cities);

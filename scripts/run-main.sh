@@ -35,23 +35,9 @@ JOBS="${TARNVALE_JOBS:-2}"
 OUT="${TARNVALE_OUT:-$ROOT/out}"
 BUILD="${TARNVALE_BUILD_DIR:-$ROOT/build/native}"
 
-installed() {
-  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q '^install ok installed$'
-}
-
-missing=()
-for pkg in "${PACKAGES[@]}"; do
-  installed "$pkg" || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing: ${missing[*]}" >&2
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages and not root: run as root, or install them first" >&2
-    exit 1
-  fi
-  apt-get update -q >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
-fi
+# shellcheck source=lib/packages.sh
+. "$ROOT/scripts/lib/packages.sh"
+install_missing_packages run-main.sh "${PACKAGES[@]}"
 
 echo "== building tarnvale in $BUILD" >&2
 (cd "$ROOT" && cmake --preset native -B "$BUILD" >&2)

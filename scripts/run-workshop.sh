@@ -43,23 +43,9 @@ if ! [[ "$PORT" =~ ^[0-9]+$ ]] || [ "$PORT" -lt 1 ] || [ "$PORT" -gt 65535 ]; th
   exit 2
 fi
 
-installed() {
-  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q '^install ok installed$'
-}
-
-missing=()
-for pkg in "${PACKAGES[@]}"; do
-  installed "$pkg" || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "run-workshop.sh: missing packages: ${missing[*]}; run as root, or install them first" >&2
-    exit 1
-  fi
-  echo "== installing: ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=lib/packages.sh
+. "$ROOT/scripts/lib/packages.sh"
+install_missing_packages run-workshop.sh "${PACKAGES[@]}"
 
 cd "$ROOT"
 echo "== building the workshop (preset web)"

@@ -8,12 +8,13 @@ namespace tarnvale {
 
 namespace {
 
-constexpr uint32_t kUpperMask = 0x80000000u;
-constexpr uint32_t kMatrixA = 0x9908B0DFu;
-constexpr uint32_t kTemperB = 0x9D2C5680u;
-constexpr uint32_t kTemperC = 0xEFC60000u;
-constexpr int kShift = 397;  // the "middle word" distance of the recurrence
-constexpr int kN = RandomSource::kStateWords;
+using recurrence::kMatrixA;
+using recurrence::kN;
+using recurrence::kShift;
+using recurrence::kTemperB;
+using recurrence::kTemperC;
+using recurrence::kUpperMask;
+static_assert(kN == RandomSource::kStateWords, "the recurrence runs over the whole state");
 
 // One word of the recurrence: the upper bit of mt[k], the lower 31 of
 // mt[k + 1], shifted and mixed with the far word mt[k + 397].

@@ -19,12 +19,12 @@ namespace tarnvale {
 
 namespace {
 
-constexpr uint32_t kUpperMask = 0x80000000u;
-constexpr uint32_t kMatrixA = 0x9908B0DFu;
-constexpr uint32_t kTemperB = 0x9D2C5680u;
-constexpr uint32_t kTemperC = 0xEFC60000u;
-constexpr int kShift = 397;
-constexpr int kN = 624;
+using recurrence::kMatrixA;
+using recurrence::kN;
+using recurrence::kShift;
+using recurrence::kTemperB;
+using recurrence::kTemperC;
+using recurrence::kUpperMask;
 
 inline __m256i Splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
 inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }

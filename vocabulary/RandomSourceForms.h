@@ -1,8 +1,9 @@
 // The faster forms of the random source's bulk work, each compiled in a file
 // of its own with the instructions it needs (RandomSourceSse2.cpp,
 // RandomSourceAvx2.cpp, RandomSourceAvx2Refill.cpp). RandomSource.cpp holds the plain forms and calls
-// these only where the operation chose them. Nothing here is inline, so no
-// code made for newer instructions can stand in for the plain code.
+// these only where the operation chose them. Nothing here is an inline
+// function, so no code made for newer instructions can stand in for the plain
+// code; the recurrence's constants, shared by every form, are plain values.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,17 @@
 #endif
 
 namespace tarnvale {
+
+// The constants of the state's recurrence and of the tempering, one set for
+// the plain form and every faster one.
+namespace recurrence {
+constexpr uint32_t kUpperMask = 0x80000000u;
+constexpr uint32_t kMatrixA = 0x9908B0DFu;
+constexpr uint32_t kTemperB = 0x9D2C5680u;
+constexpr uint32_t kTemperC = 0xEFC60000u;
+constexpr int kShift = 397;  // the "middle word" distance of the recurrence
+constexpr int kN = 624;      // words of state
+}  // namespace recurrence
 
 #if defined(TARNVALE_X86_FORMS)
 // The regeneration four words at a time (SSE2); a RefillForm.

@@ -29,6 +29,7 @@
 
 #include "HostKit.h"
 #include "vocabulary/MapLocation.h"
+#include "support/CaseNames.h"
 #include "support/VectorRunner.h"
 
 namespace hostkit {
@@ -686,12 +687,7 @@ TEST_P(Vector, MatchesThroughTheExports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Vector, ::testing::ValuesIn(tarnvale::testing::VectorNames(kVectorDir)),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string n = info.param.substr(0, info.param.size() - 5);
-                             for (char& c : n)
-                                 if (c == '-') c = '_';
-                             return n;
-                         });
+                         tarnvale::testing::VectorTestName);
 
 }  // namespace
 }  // namespace hostkit

@@ -19,6 +19,7 @@
 
 #include "boundary/LibraryRandom.h"
 #include "nativehost/NativeContext.h"
+#include "support/CaseNames.h"
 #include "vocabulary/RandomSource.h"
 #include "support/Digest.h"
 #include "support/NamedArgs.h"
@@ -142,11 +143,7 @@ TEST_P(MakeMapGolden, DigestIsUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MakeMapGolden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n) if (ch == '-') ch = '_';
-                             return n;
-                         });
+                         testing::CaseTestName<GoldenCase>);
 
 }  // namespace
 }  // namespace tarnvale

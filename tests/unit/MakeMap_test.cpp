@@ -11,6 +11,7 @@
 #include "boundary/LibraryRandom.h"
 #include "nativehost/NativeContext.h"
 #include "vocabulary/RandomSource.h"
+#include "support/NamedArgs.h"
 #include "support/VectorRunner.h"
 #include "terrain/MakeMap.h"
 #include "terrain/MakeMapSteps.h"
@@ -40,17 +41,8 @@ MapRun MakeOne(const MakeMapArgs& args, uint32_t seed) {
 }
 
 MakeMapArgs Middling(int32_t width, int32_t height) {
-    MakeMapArgs a;
-    a.width = width;
-    a.height = height;
-    a.waterPercent = 50;
-    a.temperature = 50;
-    a.fragmentation = 50;
-    a.wetness = 50;
-    a.elevation = 50;
-    a.resourceLevel = 50;
-    a.makeResources = 1;
-    return a;
+    return testing::MapArgs(width, height).Water(50).Temperature(50).Fragmentation(50).Wetness(50).Elevation(50)
+        .ResourceLevel(50).MakeResources();
 }
 
 TEST(MakeMap, SettingsOutsideTheRangeAreClamped) {

@@ -9,44 +9,47 @@
 #include "boundary/WorldBuild.h"
 #include "nativehost/DrawnWords.h"
 #include "nativehost/MapHolder.h"
+#include "support/NamedArgs.h"
+#include "support/VectorRunner.h"
 
 namespace tarnvale {
 namespace {
 
+using testing::ProgressEvent;
+using testing::RecordedProgress;
+
 constexpr uint32_t kSeed = 99u;
-std::vector<std::string> gCalls;
-void TARNVALE_CALL Title(const char* t) { gCalls.push_back(std::string("title ") + t); }
-void TARNVALE_CALL Stage(const char* t) { gCalls.push_back(std::string("stage ") + t); }
-void TARNVALE_CALL Step(const char* t) { gCalls.push_back(std::string("step ") + t); }
-void TARNVALE_CALL Value(int32_t v) { gCalls.push_back("value " + std::to_string(v)); }
+
+// The recording table's entries, each of which a case may leave out.
+const ProgressReporter& Full() { return *testing::RecordingReporter(); }
+const auto Title = Full().onTitle;
+const auto Stage = Full().onStage;
+const auto Step = Full().onStep;
+const auto Value = Full().onValue;
 
 struct Reported {
-    std::vector<std::string> calls, map;
+    std::vector<ProgressEvent> calls;
+    std::vector<std::string> map;
     uint64_t words;
 };
 
 Reported MakeMapWith(const ProgressReporter& table) {
     MapHolder map(30, 22, 0);
-    MakeMapArgs a;
-    a.width = map.width();
-    a.height = map.height();
-    a.waterPercent = 50;
-    a.fragmentation = a.temperature = a.wetness = a.elevation = 60;
-    a.makeResources = 1;
-    a.resourceLevel = 40;
-    gCalls.clear();
+    const MakeMapArgs a = testing::MapArgs(map.width(), map.height()).Water(50).Fragmentation(60).Temperature(60)
+        .Wetness(60).Elevation(60).MakeResources().ResourceLevel(40);
+    RecordedProgress().clear();
     LibraryRandom().SeedAtFirstDraw(kSeed);
     WorldBuild world;
     world.MakeMap(map.grid(), a, &table);
-    return Reported{gCalls, map.Rows(), WordsDrawnSince(kSeed, LibraryRandom())};
+    return Reported{RecordedProgress(), map.Rows(), WordsDrawnSince(kSeed, LibraryRandom())};
 }
 
 // The calls of a full table's run that a table without the given kinds gets.
-std::vector<std::string> Without(const std::vector<std::string>& calls, const std::vector<std::string>& kinds) {
-    std::vector<std::string> kept;
-    for (const std::string& c : calls) {
+std::vector<ProgressEvent> Without(const std::vector<ProgressEvent>& calls, const std::vector<std::string>& kinds) {
+    std::vector<ProgressEvent> kept;
+    for (const ProgressEvent& c : calls) {
         bool drop = false;
-        for (const std::string& k : kinds) drop = drop || c.compare(0, k.size() + 1, k + " ") == 0;
+        for (const std::string& k : kinds) drop = drop || c.kind == k;
         if (!drop) kept.push_back(c);
     }
     return kept;

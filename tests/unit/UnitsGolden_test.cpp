@@ -25,6 +25,7 @@
 #include "vocabulary/MapLocation.h"
 #include "vocabulary/RandomSource.h"
 #include "boundary/ResultLists.h"
+#include "support/CaseNames.h"
 #include "settlement/AssignOwnersToCities.h"
 #include "settlement/MakeUnitsAndMines.h"
 #include "support/Digest.h"
@@ -310,11 +311,7 @@ TEST_P(UnitsGolden, DigestIsUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnitsGolden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n) if (ch == '-') ch = '_';
-                             return n;
-                         });
+                         testing::CaseTestName<GoldenCase>);
 
 }  // namespace
 }  // namespace tarnvale

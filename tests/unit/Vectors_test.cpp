@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "support/CaseNames.h"
 #include "support/VectorRunner.h"
 
 namespace tarnvale::testing {
@@ -20,11 +21,7 @@ TEST_P(Vector, MatchesThroughTheCore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Vector, ::testing::ValuesIn(VectorNames(kVectorDir)),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string n = info.param.substr(0, info.param.size() - 5);
-                             for (char& c : n) if (c == '-') c = '_';
-                             return n;
-                         });
+                         VectorTestName);
 
 }  // namespace
 }  // namespace tarnvale::testing

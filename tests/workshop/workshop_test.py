@@ -15,6 +15,7 @@ with its cities (median of 15, after a warm-up) instead of running the tests.
 
 import argparse
 import base64
+import contextlib
 import functools
 import http.server
 import json
@@ -123,20 +124,46 @@ class Page:
         return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
 
 
-class WorkshopTest(unittest.TestCase):
+@contextlib.contextmanager
+def served_page():
+    """The built page, served on a local port and open in a headless browser."""
+    server = serve(ARGS.page)
+    try:
+        driver = start_browser()
+        try:
+            page = Page(driver, "http://127.0.0.1:%d" % server.server_address[1])
+            page.open()
+            yield page
+        finally:
+            driver.quit()
+    finally:
+        server.shutdown()
+
+
+class PageTest(unittest.TestCase):
+    """A suite that shares one served page and browser."""
+
     @classmethod
     def setUpClass(cls):
-        cls.temp = tempfile.TemporaryDirectory()
-        cls.server = serve(ARGS.page)
-        cls.driver = start_browser()
-        cls.page = Page(cls.driver, "http://127.0.0.1:%d" % cls.server.server_address[1])
-        cls.page.open()
+        cls.opened = contextlib.ExitStack()
+        cls.page = cls.opened.enter_context(served_page())
+        cls.driver = cls.page.driver
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.shutdown()
+        cls.opened.close()
+
+
+class WorkshopTest(PageTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.temp = tempfile.TemporaryDirectory()
+
+    @classmethod
+    def tearDownClass(cls):
         cls.temp.cleanup()
+        super().tearDownClass()
 
     def test_loads_without_console_errors(self):
         self.page.open("?seed=3")
@@ -243,20 +270,8 @@ class WorkshopTest(unittest.TestCase):
         self.assertIn("player %d" % city["owner"], info)
 
 
-class SearchTest(unittest.TestCase):
+class SearchTest(PageTest):
     """Find fair seeds in the workers, against the tool's ranking of the same seeds."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.server = serve(ARGS.page)
-        cls.driver = start_browser()
-        cls.page = Page(cls.driver, "http://127.0.0.1:%d" % cls.server.server_address[1])
-        cls.page.open()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.shutdown()
 
     def test_search_ranks_as_the_tool(self):
         options = {"width": 48, "height": 32, "players": 3, "city-count": 24, "radius": 4}
@@ -278,11 +293,7 @@ class SearchTest(unittest.TestCase):
 
 
 def measure():
-    server = serve(ARGS.page)
-    driver = start_browser()
-    try:
-        page = Page(driver, "http://127.0.0.1:%d" % server.server_address[1])
-        page.open()
+    with served_page() as page:
         times = page.call("""
             const t = [];
             for (let i = 0; i < 20; i++) {
@@ -296,9 +307,6 @@ def measure():
               "total %.1f ms (max %.1f ms)" % (len(times), statistics.median(m for m, _ in times),
                                                statistics.median(d for _, d in times),
                                                statistics.median(total), max(total)))
-    finally:
-        driver.quit()
-        server.shutdown()
 
 
 def main():

@@ -1,6 +1,5 @@
 // `tarnvale assign`: gives the cities of a world file to the players and
 // writes the world back with the new owners.
-#include <unistd.h>
 
 #include "tools/cli/Commands.h"
 #include "tools/cli/CommonOptions.h"
@@ -69,14 +68,12 @@ public:
         std::string note;
         if (a.seed.empty()) {
             settings.seed = PickSeed();
-            if (!a.out.quiet)
-                note = "seed " + std::to_string(settings.seed) + " (give --seed " + std::to_string(settings.seed) +
-                       " to make this assignment again)";
+            if (!a.out.quiet) note = PickedSeedNote(settings.seed, "assignment");
         } else {
             settings.seed = static_cast<uint32_t>(std::stoull(a.seed));
         }
         ProgressBar bar;
-        ProgressBar* shown = !a.out.quiet && IsTerminal(STDERR_FILENO) ? &bar : nullptr;
+        ProgressBar* shown = BarToShow(bar, a.out.quiet);
         outputs.ShowOn(shown);
         RunObserver observer(shown, outputs.Shots());
         Assign(world, settings, players, rules, observer);

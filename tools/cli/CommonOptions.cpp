@@ -225,6 +225,11 @@ uint32_t PickSeed() {
     return r ^ static_cast<uint32_t>(now) ^ static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32);
 }
 
+std::string PickedSeedNote(uint32_t seed, const std::string& what) {
+    return "seed " + std::to_string(seed) + " (give --seed " + std::to_string(seed) + " to make this " + what +
+           " again)";
+}
+
 Rules ChooseRules(const OutputOptions& o, const World* world) {
     if (o.rulesGiven) return RulesFromJsonText(ReadWholeFile(o.rules, "--rules"), "--rules " + TerminalSafe(o.rules));
     if (world && world->rules) return *world->rules;

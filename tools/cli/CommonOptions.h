@@ -74,6 +74,8 @@ std::vector<PlayerSpec> ResolvePlayers(const PlayerOptions& p, const std::vector
 void AddSeedOption(CLI::App* cmd, std::string& seed, const std::string& what);
 // A seed for a run that was given none.
 uint32_t PickSeed();
+// What standard error says of a picked seed: how to make this `what` again.
+std::string PickedSeedNote(uint32_t seed, const std::string& what);
 
 // --rules FILE, else the rules stored in `world` (when not null), else the built-in rules.
 Rules ChooseRules(const OutputOptions& o, const World* world);

@@ -1,13 +1,10 @@
 #include "tools/cli/GenerateCommand.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "tools/cli/Commands.h"
 #include "tools/cli/ProgressBar.h"
 #include "tools/cli/RunOutputs.h"
-#include "tools/cli/TerminalText.h"
 #include "tools/world/ToolError.h"
 #include "tools/world/WorldPicture.h"
 
@@ -127,12 +124,10 @@ public:
         std::string note;
         if (g.seed.empty()) {
             q.seed = PickSeed();
-            if (!g.out.quiet)
-                note = "seed " + std::to_string(q.seed) + " (give --seed " + std::to_string(q.seed) +
-                       " to make this world again)";
+            if (!g.out.quiet) note = PickedSeedNote(q.seed, "world");
         }
         ProgressBar bar;
-        ProgressBar* shown = !g.out.quiet && IsTerminal(STDERR_FILENO) ? &bar : nullptr;
+        ProgressBar* shown = BarToShow(bar, g.out.quiet);
         outputs.ShowOn(shown);
         RunObserver observer(shown, outputs.Shots());
         const World world = Generate(q, rules, observer);

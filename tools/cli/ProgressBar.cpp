@@ -1,8 +1,16 @@
 #include "tools/cli/ProgressBar.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "tools/cli/TerminalText.h"
+
 namespace tarnvale::tool {
+
+ProgressBar* BarToShow(ProgressBar& bar, bool quiet) {
+    return !quiet && IsTerminal(STDERR_FILENO) ? &bar : nullptr;
+}
 
 std::string ProgressLine(const std::string& title, const std::string& stage, const std::string& step,
                          int32_t value, int permille, int width) {

@@ -27,4 +27,8 @@ private:
 std::string ProgressLine(const std::string& title, const std::string& stage, const std::string& step,
                          int32_t value, int permille, int width);
 
+// `bar` when the run is to show it (standard error is a terminal and the run
+// is not quiet), else null.
+ProgressBar* BarToShow(ProgressBar& bar, bool quiet);
+
 }  // namespace tarnvale::tool

@@ -219,7 +219,7 @@ private:
         OutputSet out;
         if (jsonGiven_) out.Open(target);
         ProgressBar bar;
-        ProgressBar* shown = !quiet_ && IsTerminal(STDERR_FILENO) ? &bar : nullptr;
+        ProgressBar* shown = BarToShow(bar, quiet_);
 
         gInterrupted = 0;
         struct sigaction action {}, previous {};

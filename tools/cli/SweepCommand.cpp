@@ -6,7 +6,6 @@
 // A frame's options are the sweep's own with "--SETTING=VALUE" parsed on top
 // by the generate command's own option table, so every generate setting can
 // be varied and every value is checked as generate checks it.
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -130,7 +129,7 @@ public:
         const bool text = !png.toStdout;
 
         ProgressBar bar;
-        ProgressBar* shown = !quiet_ && IsTerminal(STDERR_FILENO) ? &bar : nullptr;
+        ProgressBar* shown = BarToShow(bar, quiet_);
         ContactSheet sheet;
         std::string out;
         std::vector<int32_t> scores;
