@@ -48,30 +48,30 @@ std::optional<int64_t> WholeOf(const nlohmann::json& v) {
     return std::strtoll(s.c_str(), nullptr, 10);
 }
 
-int64_t WholeIn(const SettingSpec& spec, const nlohmann::json& v) {
+int64_t WholeIn(const SettingSpec& def, const nlohmann::json& v) {
     const std::optional<int64_t> n = WholeOf(v);
-    if (!n || *n < spec.lo || *n > spec.hi)
-        throw InputError(std::string(spec.name) + ": expected a whole number " + std::to_string(spec.lo) + ".." +
-                         std::to_string(spec.hi) + ", found " + Shown(v));
+    if (!n || *n < def.lo || *n > def.hi)
+        throw InputError(std::string(def.name) + ": expected a whole number " + std::to_string(def.lo) + ".." +
+                         std::to_string(def.hi) + ", found " + Shown(v));
     return *n;
 }
 
-bool FlagOf(const SettingSpec& spec, const nlohmann::json& v) {
+bool FlagOf(const SettingSpec& def, const nlohmann::json& v) {
     if (v.is_boolean()) return v.get<bool>();
     if (v == "true" || v == 1 || v == "1") return true;
     if (v == "false" || v == 0 || v == "0") return false;
-    throw InputError(std::string(spec.name) + ": expected true or false, found " + Shown(v));
+    throw InputError(std::string(def.name) + ": expected true or false, found " + Shown(v));
 }
 
-Setting PercentOf(const SettingSpec& spec, const nlohmann::json& v, Setting fallback) {
+Setting PercentOf(const SettingSpec& def, const nlohmann::json& v, Setting fallback) {
     if (v == "random") return Setting{true, fallback.value};
     const std::optional<int64_t> n = WholeOf(v);
     if (!n || *n < 0 || *n > 100)
-        throw InputError(std::string(spec.name) + ": expected a number 0..100 or 'random', found " + Shown(v));
+        throw InputError(std::string(def.name) + ": expected a number 0..100 or 'random', found " + Shown(v));
     return Setting{false, static_cast<int32_t>(*n)};
 }
 
-std::vector<int> ListOf(const SettingSpec& spec, const nlohmann::json& v) {
+std::vector<int> ListOf(const SettingSpec& def, const nlohmann::json& v) {
     std::vector<nlohmann::json> items;
     if (v.is_array()) {
         items.assign(v.begin(), v.end());
@@ -86,14 +86,14 @@ std::vector<int> ListOf(const SettingSpec& spec, const nlohmann::json& v) {
     } else if (v.is_number()) {
         items.push_back(v);
     } else {
-        throw InputError(std::string(spec.name) + ": expected a list of numbers such as 3,2,0,3, found " + Shown(v));
+        throw InputError(std::string(def.name) + ": expected a list of numbers such as 3,2,0,3, found " + Shown(v));
     }
     std::vector<int> out;
     for (const nlohmann::json& item : items) {
         const std::optional<int64_t> n = WholeOf(item);
-        if (!n || *n < spec.lo || *n > spec.hi)
-            throw InputError(std::string(spec.name) + ": expected numbers " + std::to_string(spec.lo) + ".." +
-                             std::to_string(spec.hi) + " separated by commas, found " + Shown(v));
+        if (!n || *n < def.lo || *n > def.hi)
+            throw InputError(std::string(def.name) + ": expected numbers " + std::to_string(def.lo) + ".." +
+                             std::to_string(def.hi) + " separated by commas, found " + Shown(v));
         out.push_back(static_cast<int>(*n));
     }
     return out;
@@ -201,14 +201,14 @@ nlohmann::ordered_json SettingTableJson() {
         {"radius", tool::kDefaultRadius},
     };
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const SettingSpec& spec : SettingTable()) {
-        out.push_back({{"name", spec.name},
-                       {"kind", KindName(spec.kind)},
-                       {"min", spec.lo},
-                       {"max", spec.hi},
-                       {"default", defaults.at(spec.name)},
-                       {"group", spec.group},
-                       {"help", spec.help}});
+    for (const SettingSpec& def : SettingTable()) {
+        out.push_back({{"name", def.name},
+                       {"kind", KindName(def.kind)},
+                       {"min", def.lo},
+                       {"max", def.hi},
+                       {"default", defaults.at(def.name)},
+                       {"group", def.group},
+                       {"help", def.help}});
     }
     return out;
 }
@@ -227,24 +227,24 @@ PageRequest ReadSettings(const nlohmann::json& settings) {
     tool::SettleSettings& s = q.settle;
     int players = -1, cityQuota = -1;
     std::vector<int> quotas, exclude;
-    for (const SettingSpec& spec : SettingTable()) {
-        const auto found = settings.find(spec.name);
+    for (const SettingSpec& def : SettingTable()) {
+        const auto found = settings.find(def.name);
         if (found == settings.end() || !Given(*found)) continue;
         const nlohmann::json& v = *found;
-        const std::string name = spec.name;
-        const auto whole = [&] { return static_cast<int32_t>(WholeIn(spec, v)); };
-        const auto flag = [&] { return FlagOf(spec, v); };
-        if (name == "seed") out.seed = static_cast<uint32_t>(WholeIn(spec, v));
+        const std::string name = def.name;
+        const auto whole = [&] { return static_cast<int32_t>(WholeIn(def, v)); };
+        const auto flag = [&] { return FlagOf(def, v); };
+        if (name == "seed") out.seed = static_cast<uint32_t>(WholeIn(def, v));
         else if (name == "width") q.width = whole();
         else if (name == "height") q.height = whole();
         else if (name == "wrap-x") q.wrapX = flag();
         else if (name == "wrap-y") q.wrapY = flag();
-        else if (name == "water-percent") m.waterPercent = PercentOf(spec, v, m.waterPercent);
-        else if (name == "fragmentation") m.fragmentation = PercentOf(spec, v, m.fragmentation);
-        else if (name == "elevation") m.elevation = PercentOf(spec, v, m.elevation);
-        else if (name == "temperature") m.temperature = PercentOf(spec, v, m.temperature);
-        else if (name == "wetness") m.wetness = PercentOf(spec, v, m.wetness);
-        else if (name == "resource-level") m.resourceLevel = PercentOf(spec, v, m.resourceLevel);
+        else if (name == "water-percent") m.waterPercent = PercentOf(def, v, m.waterPercent);
+        else if (name == "fragmentation") m.fragmentation = PercentOf(def, v, m.fragmentation);
+        else if (name == "elevation") m.elevation = PercentOf(def, v, m.elevation);
+        else if (name == "temperature") m.temperature = PercentOf(def, v, m.temperature);
+        else if (name == "wetness") m.wetness = PercentOf(def, v, m.wetness);
+        else if (name == "resource-level") m.resourceLevel = PercentOf(def, v, m.resourceLevel);
         else if (name == "make-resources") m.makeResources = flag();
         else if (name == "city-count") s.cityCount = whole();
         else if (name == "city-size") s.citySize = whole();
@@ -256,8 +256,8 @@ PageRequest ReadSettings(const nlohmann::json& settings) {
         else if (name == "mark-count") s.markCount = whole();
         else if (name == "players") players = whole();
         else if (name == "city-quota") cityQuota = whole();
-        else if (name == "quotas") quotas = ListOf(spec, v);
-        else if (name == "exclude") exclude = ListOf(spec, v);
+        else if (name == "quotas") quotas = ListOf(def, v);
+        else if (name == "exclude") exclude = ListOf(def, v);
         else if (name == "make-ctf-spawns") s.makeCtfSpawns = flag();
         else if (name == "ctf-spawn-count") s.ctfSpawnCount = whole();
         else if (name == "make-koth-region") s.makeKothRegion = flag();
