@@ -8,12 +8,18 @@
 //
 //   1. A bitmap of the land, row by row, a word of columns at a time; the
 //      squares of cities on category 0 or 1 are land.
-//   2. The runs of land of each row get consecutive run numbers in scan
-//      order; each run is joined by union-find with the runs of the row
-//      above that touch it (through the corners, and across an edge that
-//      wraps), the lower run number always the root. A group's root is so
-//      its first run in scan order, the run holding its first square.
-//   3. The runs again in scan order: a root takes the next land-mass number,
+//   2. The runs of land of every row, read once into a table in scan order
+//      (a run number each, its first and last column in 16 bits).
+//   3. Each run joined by union-find with the runs of the row above that
+//      touch it (through the corners, and across an edge that wraps), the
+//      lower run number always the root; a group's root is so its first run
+//      in scan order, the run holding its first square. Per column of the
+//      row above, a table says which of its runs end there or later and how
+//      many start by it, so that the upper runs a run touches are found by
+//      two look-ups without a branch on the coast's shape: the run takes the
+//      first one's parent, and the first and the last are joined after the
+//      row.
+//   4. The runs again in scan order: a root takes the next land-mass number,
 //      every other run its root's; each row is written once, runs and gaps.
 //
 // When the numbers run out, at the group numbered 0xFFFD whose first square
@@ -257,8 +263,7 @@ private:
     std::unique_ptr<uint32_t[]> parent_;
 };
 
-// The upper runs from..past-1 that one lower run touches, to be joined with
-// each other.
+// Two runs to be joined.
 struct Reach {
     uint32_t from, past;
 };
@@ -273,37 +278,37 @@ struct Reach {
 // pass over the runs does not branch on them.
 void JoinRows(RunSets& sets, uint32_t first, const uint16_t* starts, const uint16_t* ends, size_t count,
               const RowReach& upper, int32_t width, bool wrapX, bool fresh, std::vector<Reach>& more) {
-    if (count == 0) return;
+    if (count == 0 || upper.count == 0) return;
     const int32_t last = width - 1;
-    if (upper.count > 0) {
-        more.resize(count);
-        size_t m = 0;
-        if (fresh) sets.SetParent(first, first);  // read below while run `first` is looked at
-        for (size_t i = 0; i < count; ++i) {
-            const int32_t lo = std::max(starts[i] - 1, 0);
-            const int32_t hi = std::min(ends[i] + 1, last);
-            const uint32_t from = upper.first + upper.from[static_cast<size_t>(lo)];
-            const uint32_t past = upper.first + upper.past[static_cast<size_t>(hi)];
-            const uint32_t run = first + static_cast<uint32_t>(i);
-            if (fresh) {
-                const uint32_t to = sets.Parent(from);  // from <= run: at worst the row's own first run
-                sets.SetParent(run, past > from ? to : run);
-                more[m] = Reach{from, past};
-                m += past > from + 1 ? 1 : 0;
-            } else {
-                more[m] = Reach{from, past};
-                m += past > from ? 1 : 0;
-                if (past > from) sets.Join(run, from);
-            }
+    more.resize(count);
+    Reach* const pairs = more.data();
+    size_t m = 0;
+    if (fresh) sets.SetParent(first, first);  // read below while run `first` is looked at
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t lo = std::max(starts[i] - 1, 0);
+        const int32_t hi = std::min(ends[i] + 1, last);
+        const uint32_t from = upper.first + upper.from[static_cast<size_t>(lo)];
+        const uint32_t past = upper.first + upper.past[static_cast<size_t>(hi)];
+        const uint32_t run = first + static_cast<uint32_t>(i);
+        if (fresh) {
+            const uint32_t to = sets.Parent(from);  // from <= run: at worst the row's own first run
+            sets.SetParent(run, past > from ? to : run);
+            // The first and the last upper run touched, joined after the
+            // row; the rare ones between them now.
+            pairs[m] = Reach{from, past - 1};
+            m += past > from + 1 ? 1 : 0;
+        } else {
+            pairs[m] = Reach{run, from};
+            m += past > from ? 1 : 0;
+            if (past > from + 1) sets.Join(run, past - 1);
         }
-        for (size_t k = 0; k < m; ++k) {
-            for (uint32_t r = more[k].from + 1; r < more[k].past; ++r) sets.Join(more[k].from, r);
-        }
-        if (wrapX && upper.count > 0) {
-            const uint32_t upperLast = upper.first + static_cast<uint32_t>(upper.count - 1);
-            if (starts[0] == 0 && upper.lastEnd == last) sets.Join(first, upperLast);
-            if (ends[count - 1] == last && upper.firstStart == 0) sets.Join(first + static_cast<uint32_t>(count - 1), upper.first);
-        }
+        for (uint32_t r = from + 1; r + 1 < past; ++r) sets.Join(from, r);
+    }
+    for (size_t k = 0; k < m; ++k) sets.Join(pairs[k].from, pairs[k].past);
+    if (wrapX) {
+        const uint32_t upperLast = upper.first + static_cast<uint32_t>(upper.count - 1);
+        if (starts[0] == 0 && upper.lastEnd == last) sets.Join(first, upperLast);
+        if (ends[count - 1] == last && upper.firstStart == 0) sets.Join(first + static_cast<uint32_t>(count - 1), upper.first);
     }
 }
 
@@ -359,6 +364,17 @@ void OrSpread(BitWord* into, const BitWord* row, size_t words, int32_t width, bo
         const int32_t last = width - 1;
         if ((row[last / kBitWordBits] >> (last % kBitWordBits)) & 1u) into[0] |= 1u;
         if (row[0] & 1u) into[last / kBitWordBits] |= BitWord{1} << (last % kBitWordBits);
+    }
+}
+
+// Clears the bits first..last (inclusive) of a row that are set in `drop`,
+// a word at a time.
+inline void DropBits(BitWord* row, int32_t first, int32_t last, BitWord drop) {
+    const size_t from = static_cast<size_t>(first) / kBitWordBits, to = static_cast<size_t>(last) / kBitWordBits;
+    for (size_t w = from; w <= to; ++w) {
+        const BitWord low = w == from ? ~BitWord{0} << (first % kBitWordBits) : ~BitWord{0};
+        const BitWord high = w == to ? ~BitWord{0} >> (kBitWordBits - 1 - last % kBitWordBits) : ~BitWord{0};
+        row[w] &= ~(low & high & drop);
     }
 }
 
@@ -436,7 +452,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     uint16_t* const end = entries + landMassGrid.size();
     const size_t width = static_cast<size_t>(map.width);
     // The rows too near the grid's end for the writes past a run's end.
-    std::vector<uint16_t> spare(width + 16);
+    std::vector<uint16_t> spare(width + 8);
     std::vector<int32_t> squares;  // per group
     squares.reserve(1024);
     uint32_t groups = 0;
@@ -478,9 +494,9 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             const uint16_t value = g < kNumberCount ? static_cast<uint16_t>(kFirstNumber + g) : kOutOfNumbers;
             for (uint16_t* at = from; at < to; at += 8) StoreEight(at, value);
             StoreEight(to, kNotLand);
-            // Out of the land bitmap, which from here on holds the numbered
-            // squares only.
-            if (g >= kNumberCount) ClearBits(bits, starts[i], ends[i]);
+            // A group out of numbers leaves the land bitmap, which from here
+            // on holds the numbered squares only.
+            if (groups > kNumberCount) DropBits(bits, starts[i], ends[i], g >= kNumberCount ? ~BitWord{0} : 0);
         }
         if (!direct) std::copy(row, row + width, target);
     }
