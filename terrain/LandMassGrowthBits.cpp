@@ -66,37 +66,48 @@ FillMap::~FillMap() {
 void FillMap::WriteChanged() {
     // The marks are read a word at a time; a marked byte's column follows
     // from the last one's, as the walk only goes forward. The marked bytes
-    // lie far apart in the host's map on a large map, so each one's codes
-    // are asked for kAhead bytes before they are written, and the misses of
-    // that many overlap.
-    constexpr size_t kAhead = 16;
-    ChangedByte ahead[kAhead];
+    // lie far apart in the host's map on a large map: they are taken in
+    // batches, each byte's codes asked for as it is found, and written once
+    // the batch is found, so that the misses of a batch overlap. (Members
+    // are read into locals: the stores below could change them.)
+    constexpr size_t kBatch = 32;
+    ChangedByte batch[kBatch];
     size_t found = 0;
-    int32_t x = 0;
+    const size_t stride = stride_;
+    const TerrainGrid grid = grid_;
+    const uint8_t* const bits = bits_;
+    uint8_t* const changed = changed_;
+    const size_t words = changedWords_;
+    size_t x = 0;
     size_t columnStart = 0;  // land byte index of column x's first byte
-    for (size_t w = 0; w < changedWords_; ++w) {
+    for (size_t w = 0; w < words; ++w) {
         uint64_t marks;
-        std::memcpy(&marks, changed_ + 8 * w, sizeof marks);
+        std::memcpy(&marks, changed + 8 * w, sizeof marks);
         if (marks == 0) continue;
         const uint64_t none = 0;
-        std::memcpy(changed_ + 8 * w, &none, sizeof none);
+        std::memcpy(changed + 8 * w, &none, sizeof none);
         do {
             const size_t i = 64 * w + static_cast<size_t>(__builtin_ctzll(marks));
             marks &= marks - 1;
-            while (i - columnStart >= stride_) {
-                columnStart += stride_;
+            while (i - columnStart >= stride) {
+                columnStart += stride;
                 ++x;
             }
             const size_t j = i - columnStart;
-            const ChangedByte next{grid_[x] + 8 * j, Land(x)[j], Coast(x)[j], static_cast<int32_t>(8 * j)};
+            const uint8_t* land = bits + 2 * stride * x + j;
+            ChangedByte& next = batch[found++];
+            next.codes = grid[x] + 8 * j;
+            next.land = land[0];
+            next.coast = land[stride];
+            next.y0 = static_cast<int32_t>(8 * j);
             __builtin_prefetch(next.codes, 1);
-            ChangedByte& slot = ahead[found % kAhead];
-            if (found >= kAhead) WriteByte(slot);
-            slot = next;
-            ++found;
+            if (found == kBatch) {
+                for (size_t k = 0; k < kBatch; ++k) WriteByte(batch[k]);
+                found = 0;
+            }
         } while (marks != 0);
     }
-    for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) WriteByte(ahead[k % kAhead]);
+    for (size_t k = 0; k < found; ++k) WriteByte(batch[k]);
 }
 
 // Rows y0 .. y0 + 7 of a column (those on the map) from its land and coast
