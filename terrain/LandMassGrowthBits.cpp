@@ -186,10 +186,11 @@ inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) land_[c / 5] |= static_cast<uint64_t>(rows[c]) << (kSlot * (c % 5));
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    const FillMap::Planes planes = map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-        map.MergeRows9(map.Land(xs[c]), y0, land, coast_[c]);
+        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -202,9 +203,10 @@ inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) land_[c] = rows[c];
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
+    const FillMap::Planes planes = map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
-        map.MergeRows9(map.Land(xs[c]), y0, land_[c], coast_[c]);
+        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {

@@ -32,7 +32,7 @@ using namespace growth;
 // into that mask gives every square the mark of its own word at once.
 // The columns of a block's reach in the fill map: reach column c (map
 // column cx - 2 + c, wrapped) has its land bits from land[c] and its coast
-// bits after them (FillMap::MergeRows9).
+// bits after them (FillMap::Planes::MergeRows9).
 struct ReachColumns {
     uint8_t* land[kReach];
     FillMap& map;
@@ -132,6 +132,7 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     }
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
+    const FillMap::Planes planes = columns.map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint64_t land = c < 5 ? land0_ : land1_;
@@ -141,7 +142,7 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         const uint32_t landRows =
             c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
         const uint32_t coastRows = static_cast<uint32_t>(coast >> shift) & 0x1FFu;
-        columns.map.MergeRows9(columns.land[c], y0, landRows, coastRows);
+        planes.MergeRows9(columns.land[c], y0, landRows, coastRows);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -171,10 +172,11 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
+    const FillMap::Planes planes = columns.map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
-        columns.map.MergeRows9(columns.land[c], y0, landRows, coast_[c]);
+        planes.MergeRows9(columns.land[c], y0, landRows, coast_[c]);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {

@@ -91,33 +91,41 @@ public:
         grid_[x][y] = code::kCoast;
     }
 
-    // Adds land and coast to rows y0 .. y0 + 8 of the column (on the map)
-    // whose land bits start at `land` (bits r of landRows and coastRows for
-    // row y0 + r), and marks the land bytes whose squares this changes.
-    void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows) {
-        // Read before the stores below, which the compiler must assume could
-        // change them.
-        const size_t stride = stride_;
-        uint8_t* const changed = changed_;
-        // Land byte y0 / 8 of the column, counted over the land planes alone.
-        const size_t byte = static_cast<size_t>(land - bits_) / 2 + static_cast<size_t>(y0 >> 3);
-        uint8_t* at = land + (y0 >> 3);
-        uint16_t l, c;
-        std::memcpy(&l, at, sizeof l);
-        std::memcpy(&c, at + stride, sizeof c);
-        const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
-        const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
-        std::memcpy(at, &l2, sizeof l2);
-        std::memcpy(at + stride, &c2, sizeof c2);
-        // Bit 0: the first byte's squares changed, bit 1: the second's.
-        const uint32_t diff = static_cast<uint32_t>((l ^ l2) | (c ^ c2));
-        const uint32_t bytes = ((diff & 0xFFu) + 0xFFu) >> 8 | (((diff >> 8) + 0xFFu) >> 8) << 1;
-        uint8_t* mark = changed + (byte >> 3);
-        uint16_t m;
-        std::memcpy(&m, mark, sizeof m);
-        m = static_cast<uint16_t>(m | bytes << (byte & 7));
-        std::memcpy(mark, &m, sizeof m);
-    }
+    // The planes as the merges of a block see them. Taken once per block:
+    // read from the map at every merge, they would be read again after each
+    // merge's stores, which the compiler must assume could change them.
+    struct Planes {
+        uint8_t* bits;
+        size_t stride;
+        uint8_t* changed;
+
+        uint8_t* Land(int32_t x) const { return bits + 2 * stride * static_cast<size_t>(x); }
+        // Adds land and coast to rows y0 .. y0 + 8 of the column (on the
+        // map) whose land bits start at `land` (bits r of landRows and
+        // coastRows for row y0 + r), and marks the land bytes whose squares
+        // this changes.
+        void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows) const {
+            // Land byte y0 / 8 of the column, counted over the land planes alone.
+            const size_t byte = static_cast<size_t>(land - bits) / 2 + static_cast<size_t>(y0 >> 3);
+            uint8_t* at = land + (y0 >> 3);
+            uint16_t l, c;
+            std::memcpy(&l, at, sizeof l);
+            std::memcpy(&c, at + stride, sizeof c);
+            const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
+            const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
+            std::memcpy(at, &l2, sizeof l2);
+            std::memcpy(at + stride, &c2, sizeof c2);
+            // Bit 0: the first byte's squares changed, bit 1: the second's.
+            const uint32_t diff = static_cast<uint32_t>((l ^ l2) | (c ^ c2));
+            const uint32_t bytes = ((diff & 0xFFu) + 0xFFu) >> 8 | (((diff >> 8) + 0xFFu) >> 8) << 1;
+            uint8_t* mark = changed + (byte >> 3);
+            uint16_t m;
+            std::memcpy(&m, mark, sizeof m);
+            m = static_cast<uint16_t>(m | bytes << (byte & 7));
+            std::memcpy(mark, &m, sizeof m);
+        }
+    };
+    Planes ForMerges() const { return Planes{bits_, stride_, changed_}; }
 
     // Writes the squares of the land bytes marked as changed to the host's
     // map and clears their marks.
