@@ -7,8 +7,8 @@
 //
 // The filling works on two bits per square (land, and coast) instead of the
 // host's 16-bit codes (FillMap), and writes the squares it lays to the
-// host's map before every report and at its end. A block and the coasts of its squares reach 9 x 9
-// squares; away from the top and bottom rows their land is read into two
+// host's map before every report and at its end. A block and the coasts of
+// its squares reach 9 x 9 squares; away from the top and bottom rows their land is read into two
 // 64-bit words once per block (nine 32-bit words on 32-bit targets, where a
 // shift of a 64-bit word by a variable count costs more), so that a coast
 // finds which of its 24 neighbours are land with a few shifts, and is merged
@@ -30,10 +30,14 @@
 namespace tarnvale {
 
 FillMap::FillMap(const MapView& map)
-    : stride_(static_cast<size_t>(map.height) / 8 + 2),
+    : height_(map.height),
+      stride_(static_cast<size_t>(map.height) / 8 + 2),
       bits_(new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]()),
       grid_(map.grid),
-      log_(new RowsChange[kLogEntries]) {
+      // One bit per land byte, in whole 64-bit words, and a spare byte for
+      // the two bytes a merge marks at once.
+      changedWords_((stride_ * static_cast<size_t>(map.width) + 63) / 64),
+      changed_(new uint8_t[8 * changedWords_ + 1]()) {
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
         uint8_t* land = Land(x);
@@ -56,45 +60,80 @@ FillMap::FillMap(const MapView& map)
 
 FillMap::~FillMap() {
     delete[] bits_;
-    delete[] log_;
+    delete[] changed_;
 }
 
-void FillMap::WriteLog() {
-#if defined(__SSE2__)
-    // Rows 0 .. 7 of an entry eight codes at a time (lane j takes bit j of
-    // the land and of the coast rows), row 8 alone.
-    const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
-    const __m128i landCode = _mm_set1_epi16(static_cast<short>(code::kLand));
-    const __m128i coastCode = _mm_set1_epi16(static_cast<short>(code::kCoast));
-    // The entries' columns lie far apart on a large map: each entry's codes
-    // are asked for a few entries ahead, so that their misses overlap.
-    constexpr size_t kAhead = 8;
-    for (size_t k = 0; k < logged_; ++k) {
-        if (k + kAhead < logged_) _mm_prefetch(reinterpret_cast<const char*>(log_[k + kAhead].codes), _MM_HINT_T0);
-        TerrainCode* codes = log_[k].codes;
-        const uint32_t rows = log_[k].rows;
-        const __m128i isLand =
-            _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(rows)), laneBit), laneBit);
-        const __m128i isCoast =
-            _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(rows >> 16)), laneBit), laneBit);
-        __m128i* at = reinterpret_cast<__m128i*>(codes);
-        const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
-        const __m128i made = _mm_or_si128(_mm_and_si128(isLand, landCode), _mm_and_si128(isCoast, coastCode));
-        _mm_storeu_si128(at, _mm_or_si128(kept, made));
-        const TerrainCode last = codes[8];
-        codes[8] = (rows >> 8) & 1u ? code::kLand : (rows >> 24) & 1u ? code::kCoast : last;
+void FillMap::WriteChanged() {
+    // The marks are read a word at a time; a marked byte's column follows
+    // from the last one's, as the walk only goes forward. The marked bytes
+    // lie far apart in the host's map on a large map: they are taken in
+    // batches, each byte's codes asked for as it is found, and written once
+    // the batch is found, so that the misses of a batch overlap. (Members
+    // are read into locals: the stores below could change them.)
+    constexpr size_t kBatch = 32;
+    ChangedByte batch[kBatch];
+    size_t found = 0;
+    const size_t stride = stride_;
+    const TerrainGrid grid = grid_;
+    const uint8_t* const bits = bits_;
+    uint8_t* const changed = changed_;
+    const size_t words = changedWords_;
+    size_t x = 0;
+    size_t columnStart = 0;  // land byte index of column x's first byte
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t marks;
+        std::memcpy(&marks, changed + 8 * w, sizeof marks);
+        if (marks == 0) continue;
+        const uint64_t none = 0;
+        std::memcpy(changed + 8 * w, &none, sizeof none);
+        do {
+            const size_t i = 64 * w + static_cast<size_t>(__builtin_ctzll(marks));
+            marks &= marks - 1;
+            while (i - columnStart >= stride) {
+                columnStart += stride;
+                ++x;
+            }
+            const size_t j = i - columnStart;
+            const uint8_t* land = bits + 2 * stride * x + j;
+            ChangedByte& next = batch[found++];
+            next.codes = grid[x] + 8 * j;
+            next.land = land[0];
+            next.coast = land[stride];
+            next.y0 = static_cast<int32_t>(8 * j);
+            __builtin_prefetch(next.codes, 1);
+            if (found == kBatch) {
+                for (size_t k = 0; k < kBatch; ++k) WriteByte(batch[k]);
+                found = 0;
+            }
+        } while (marks != 0);
     }
-#else
-    for (size_t k = 0; k < logged_; ++k) {
-        TerrainCode* codes = log_[k].codes;
-        const uint32_t rows = log_[k].rows;
-        for (int r = 0; r < 9; ++r) {
-            if ((rows >> r) & 1u) codes[r] = code::kLand;
-            else if ((rows >> (16 + r)) & 1u) codes[r] = code::kCoast;
-        }
+    for (size_t k = 0; k < found; ++k) WriteByte(batch[k]);
+}
+
+// Rows y0 .. y0 + 7 of a column (those on the map) from its land and coast
+// byte: land as `C`, coast that is not land as `s`, the rest untouched.
+inline void FillMap::WriteByte(const ChangedByte& b) const {
+    const uint32_t l = b.land;
+    const uint32_t c = b.coast & ~l;
+#if defined(__SSE2__)
+    if (b.y0 + 8 <= height_) {
+        // Lane r takes bit r of the land and of the coast byte.
+        const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
+        const __m128i isLand = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(l)), laneBit), laneBit);
+        const __m128i isCoast = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(c)), laneBit), laneBit);
+        const __m128i made = _mm_or_si128(_mm_and_si128(isLand, _mm_set1_epi16(static_cast<short>(code::kLand))),
+                                          _mm_and_si128(isCoast, _mm_set1_epi16(static_cast<short>(code::kCoast))));
+        __m128i* at = reinterpret_cast<__m128i*>(b.codes);
+        const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
+        _mm_storeu_si128(at, _mm_or_si128(kept, made));
+        return;
     }
 #endif
-    logged_ = 0;
+    const int32_t rows = height_ - b.y0 < 8 ? height_ - b.y0 : 8;
+    for (int32_t r = 0; r < rows; ++r) {
+        if ((l >> r) & 1u) b.codes[r] = code::kLand;
+        else if ((c >> r) & 1u) b.codes[r] = code::kCoast;
+    }
 }
 
 namespace {
@@ -147,11 +186,11 @@ inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) land_[c / 5] |= static_cast<uint64_t>(rows[c]) << (kSlot * (c % 5));
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
-    map.ReserveMerges(kReach);
+    const FillMap::Planes planes = map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-        map.MergeRows9(map.Land(xs[c]), xs[c], y0, land, coast_[c]);
+        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -164,10 +203,10 @@ inline Reach::Reach(const uint32_t* rows) {
     for (int c = 0; c < kReach; ++c) land_[c] = rows[c];
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
-    map.ReserveMerges(kReach);
+    const FillMap::Planes planes = map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
-        map.MergeRows9(map.Land(xs[c]), xs[c], y0, land_[c], coast_[c]);
+        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c]);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -330,7 +369,7 @@ int32_t FillOnBitPlanes(RandomSource& rng, const MapView& map, const int32_t* ma
     FillMap fill(map);
     Growth g = MakeGrowth(fill, map, fragmentation, false);
     GrowLandMasses<NearBlocks>(g, rng, massBudget, massCount, progressInterval, progress);
-    fill.WriteLog();
+    fill.WriteChanged();
     return g.landSquares;
 }
 

@@ -32,14 +32,12 @@ using namespace growth;
 // into that mask gives every square the mark of its own word at once.
 // The columns of a block's reach in the fill map: reach column c (map
 // column cx - 2 + c, wrapped) has its land bits from land[c] and its coast
-// bits after them (FillMap::MergeRows9).
+// bits after them (FillMap::Planes::MergeRows9).
 struct ReachColumns {
     uint8_t* land[kReach];
     FillMap& map;
-    int32_t cx;
-    int32_t width;
 
-    ReachColumns(FillMap& fill, int32_t centreX, int32_t mapWidth) : map(fill), cx(centreX), width(mapWidth) {
+    ReachColumns(FillMap& fill, int32_t cx, int32_t width) : map(fill) {
         if (cx >= kCoastRadius && cx + kReach - kCoastRadius <= width) {  // no wrap: columns side by side
             uint8_t* first = map.Land(cx - kCoastRadius);
             for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
@@ -47,8 +45,6 @@ struct ReachColumns {
             for (int c = 0; c < kReach; ++c) land[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
         }
     }
-    // The map column of reach column c.
-    int32_t X(int c) const { return WrapStep(cx, c - kCoastRadius, width); }
 };
 
 // Block square k (k in the block's order, scanned by column or by row) is
@@ -136,7 +132,7 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     }
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
-    columns.map.ReserveMerges(kReach);
+    const FillMap::Planes planes = columns.map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint64_t land = c < 5 ? land0_ : land1_;
@@ -146,7 +142,7 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         const uint32_t landRows =
             c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
         const uint32_t coastRows = static_cast<uint32_t>(coast >> shift) & 0x1FFu;
-        columns.map.MergeRows9(columns.land[c], columns.X(c), y0, landRows, coastRows);
+        planes.MergeRows9(columns.land[c], y0, landRows, coastRows);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -176,11 +172,11 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
-    columns.map.ReserveMerges(kReach);
+    const FillMap::Planes planes = columns.map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
-        columns.map.MergeRows9(columns.land[c], columns.X(c), y0, landRows, coast_[c]);
+        planes.MergeRows9(columns.land[c], y0, landRows, coast_[c]);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -272,7 +268,7 @@ int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, con
     FillMap fill(map);
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
     GrowByDeposit(g, rng, massBudget, massCount, progressInterval, progress);
-    fill.WriteLog();
+    fill.WriteChanged();
     return g.landSquares;
 }
 

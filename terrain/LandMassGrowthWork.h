@@ -44,17 +44,19 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // find the map in the caches. Filled from the host's map at the start (land
 // where it holds `C`, coast where it holds `s`).
 //
-// The host's map follows the planes: a square whose land bit is newly set is
-// written `C`, one whose coast bit is newly set while it is not land `s`,
-// every other square is left untouched. A merge of nine rows notes the rows
-// it newly set in a log, and WriteLog writes the logged rows to the host's
-// map in the order they were noted: before every report, at the end, when
-// the log is full, and before a square is set one at a time (which writes
-// its code at once), so the host finds at every report exactly the squares
-// laid by then. Writing from the log, in a loop of its own and without a
-// branch per square, costs far less than writing each merge's squares among
-// the block's work, where the stores into the host's columns and the
-// branches on how many squares changed stall the walk.
+// The host's map follows the planes: a square whose land bit is set holds
+// `C`, one whose coast bit is set while it is not land `s`, every other
+// square is left untouched. A merge of nine rows marks the land bytes it
+// changes in a bit plane of changed bytes (one bit per land byte, column by
+// column as the planes are), and WriteChanged writes the eight squares of
+// every marked byte from the planes and clears its mark, in address order:
+// before every report and at the end, so the host finds at every report
+// exactly the squares laid by then. A square set one at a time (near the top
+// and bottom rows) writes its code at once. Marking costs the walk one store
+// per merged column and no branch; the host's map, eight times the planes'
+// size, is then written in bursts along its columns instead of square by
+// square among the blocks' work, where its stores would push the planes out
+// of the caches.
 class FillMap {
 public:
     explicit FillMap(const MapView& map);
@@ -78,66 +80,74 @@ public:
 
     // Makes square (x, y) land.
     void SetLand(int32_t x, int32_t y) {
-        if (logged_ != 0) WriteLog();
         uint8_t* land = Land(x);
         land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | 1u << (y & 7));
         grid_[x][y] = code::kLand;
     }
     // Makes square (x, y), which is not land, coast.
     void SetCoast(int32_t x, int32_t y) {
-        if (logged_ != 0) WriteLog();
         uint8_t* coast = Coast(x);
         coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | 1u << (y & 7));
         grid_[x][y] = code::kCoast;
     }
 
-    // Adds land and coast to rows y0 .. y0 + 8 of column x (on the map),
-    // whose land bits start at `land` (bits r of landRows and coastRows for
-    // row y0 + r), and logs the squares this makes land or coast.
-    void MergeRows9(uint8_t* land, int32_t x, int32_t y0, uint32_t landRows, uint32_t coastRows) {
-        // Read before the stores below, which the compiler must assume could
-        // change them.
-        const size_t stride = stride_;
-        RowsChange* const entry = log_ + logged_;
-        entry->codes = grid_[x] + y0;
-        uint8_t* at = land + (y0 >> 3);
-        uint16_t l, c;
-        std::memcpy(&l, at, sizeof l);
-        std::memcpy(&c, at + stride, sizeof c);
-        const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
-        const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
-        std::memcpy(at, &l2, sizeof l2);
-        std::memcpy(at + stride, &c2, sizeof c2);
-        // Squares newly land, and squares newly coast that are not land, bit
-        // r for row y0 + r. The entry is always written and kept only when
-        // it changes a square.
-        const uint32_t newLand = static_cast<uint32_t>(l2 & ~l) >> (y0 & 7);
-        const uint32_t newCoast = static_cast<uint32_t>(c2 & ~c & ~l2) >> (y0 & 7);
-        entry->rows = newLand | newCoast << 16;
-        logged_ += (newLand | newCoast) != 0 ? 1 : 0;
-    }
-    // Room in the log for the merges of one block.
-    void ReserveMerges(int count) {
-        if (logged_ + static_cast<size_t>(count) > kLogEntries) WriteLog();
-    }
+    // The planes as the merges of a block see them. Taken once per block:
+    // read from the map at every merge, they would be read again after each
+    // merge's stores, which the compiler must assume could change them.
+    struct Planes {
+        uint8_t* bits;
+        size_t stride;
+        uint8_t* changed;
 
-    // Writes the logged squares to the host's map and empties the log.
-    void WriteLog();
+        uint8_t* Land(int32_t x) const { return bits + 2 * stride * static_cast<size_t>(x); }
+        // Adds land and coast to rows y0 .. y0 + 8 of the column (on the
+        // map) whose land bits start at `land` (bits r of landRows and
+        // coastRows for row y0 + r), and marks the land bytes whose squares
+        // this changes.
+        void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows) const {
+            // Land byte y0 / 8 of the column, counted over the land planes alone.
+            const size_t byte = static_cast<size_t>(land - bits) / 2 + static_cast<size_t>(y0 >> 3);
+            uint8_t* at = land + (y0 >> 3);
+            uint16_t l, c;
+            std::memcpy(&l, at, sizeof l);
+            std::memcpy(&c, at + stride, sizeof c);
+            const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
+            const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
+            std::memcpy(at, &l2, sizeof l2);
+            std::memcpy(at + stride, &c2, sizeof c2);
+            // Bit 0: the first byte's squares changed, bit 1: the second's.
+            const uint32_t diff = static_cast<uint32_t>((l ^ l2) | (c ^ c2));
+            const uint32_t bytes = ((diff & 0xFFu) + 0xFFu) >> 8 | (((diff >> 8) + 0xFFu) >> 8) << 1;
+            uint8_t* mark = changed + (byte >> 3);
+            uint16_t m;
+            std::memcpy(&m, mark, sizeof m);
+            m = static_cast<uint16_t>(m | bytes << (byte & 7));
+            std::memcpy(mark, &m, sizeof m);
+        }
+    };
+    Planes ForMerges() const { return Planes{bits_, stride_, changed_}; }
+
+    // Writes the squares of the land bytes marked as changed to the host's
+    // map and clears their marks.
+    void WriteChanged();
 
 private:
-    // Rows of one column newly land (bits 0 .. 8 of rows) and newly coast
-    // (bits 16 .. 24), from the host's code of the merge's first row.
-    struct RowsChange {
+    // A changed land byte: the host's codes of its first row y0, and its
+    // land and coast bits.
+    struct ChangedByte {
         TerrainCode* codes;
-        uint32_t rows;
+        uint8_t land;
+        uint8_t coast;
+        int32_t y0;
     };
-    static constexpr size_t kLogEntries = 2048;
+    void WriteByte(const ChangedByte& b) const;
 
+    int32_t height_;     // rows of the map
     size_t stride_;      // bytes per column and plane: height / 8 + 2
     uint8_t* bits_;      // per column: its land bytes, then its coast bytes
     TerrainGrid grid_;   // the host's map
-    RowsChange* log_;    // changes not yet written to the host's map
-    size_t logged_ = 0;
+    size_t changedWords_;  // 64-bit words of the changed bytes' marks
+    uint8_t* changed_;   // bit i: land byte i (column i / stride, byte i % stride) changed
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a
@@ -306,7 +316,7 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int
         int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
         int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
         if (untilReport == 0) {  // k is a multiple of progressInterval
-            g.map.WriteLog();
+            g.map.WriteChanged();
             progress.Value(counter++);
             untilReport = progressInterval;
         }
