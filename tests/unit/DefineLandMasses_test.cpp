@@ -203,6 +203,29 @@ TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
     }
 }
 
+// Rows dense in runs below open sea: the runs' table lies among the grid's
+// own entries only while the rows written before a run is read stay clear
+// of it, so near that limit it lies there on some maps and not on others.
+TEST(DefineLandMasses, DenseRowsBelowSeaSameAsTheLiteralRules) {
+    for (int32_t period = 2; period <= 5; ++period) {
+        for (int32_t w = 9; w <= 12; ++w) {
+            for (int32_t denseRows = 1; denseRows <= 6; ++denseRows) {
+                const int32_t h = 8;
+                MapHolder map(w, h, '.');
+                for (int32_t y = h - denseRows; y < h; ++y) {
+                    for (int32_t x = (y % 2) * (period / 2); x < w; x += period) map.Set(x, y, '#');
+                }
+                for (const bool wrap : {false, true}) {
+                    std::map<int32_t, LiteralMass> literal;
+                    const std::vector<uint16_t> want = LiteralDefine(map.View(wrap, wrap), fixture::Terrain(), {}, literal);
+                    const Defined got = Define(kForms[0], map, wrap, wrap);
+                    ASSERT_EQ(got.grid, want) << "period " << period << ", " << w << " wide, " << denseRows << " rows";
+                }
+            }
+        }
+    }
+}
+
 // Maps whose numbers run out (or just do not) inside random land: a top of
 // isolated land squares, `isolated` of them, then random rows of any
 // category with cities on every code, on every wrap (or sea alone, so that
