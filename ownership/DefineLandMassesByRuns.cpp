@@ -72,6 +72,9 @@ private:
     std::vector<BitWord> words_;
 };
 
+// The most land codes compared one by one when the land bitmap is made.
+constexpr size_t kMostComparedCodes = 12;
+
 // The land bitmap. Eight columns of the host's map are read side by side
 // from top to bottom, each in its own order, and their bits written as one
 // byte of each row's words (the targets are little-endian).
@@ -86,13 +89,49 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     const size_t rowBytes = land.rowWords() * sizeof(BitWord);
     uint8_t* const bytes = reinterpret_cast<uint8_t*>(land.Row(0));
     const int32_t height = map.height;
+#if defined(__SSE2__)
+    // With a few land codes, sixteen rows of eight columns at a time by
+    // comparing the codes with each of them; the rows left after the last
+    // sixteen by the look-up below.
+    std::vector<uint16_t> landCodes;
+    for (uint32_t c = 0; c < 65536 && landCodes.size() <= kMostComparedCodes; ++c) {
+        if (isLand[c]) landCodes.push_back(static_cast<uint16_t>(c));
+    }
+    const int32_t compared = landCodes.size() <= kMostComparedCodes ? height - height % 16 : 0;
+    __m128i wanted[kMostComparedCodes];
+    const size_t wantedCount = std::min(landCodes.size(), kMostComparedCodes);
+    for (size_t i = 0; i < wantedCount; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    for (int32_t x = 0; x + 8 <= map.width; x += 8) {
+        for (int32_t y = 0; y < compared; y += 16) {
+            __m128i rows = _mm_setzero_si128();
+            for (int c = 0; c < 8; ++c) {
+                const TerrainCode* codes = map.grid[x + c] + y;
+                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
+                __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
+                for (size_t i = 0; i < wantedCount; ++i) {
+                    landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
+                    landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
+                }
+                rows = _mm_or_si128(rows, _mm_and_si128(_mm_packs_epi16(landLo, landHi),
+                                                        _mm_set1_epi8(static_cast<char>(1 << c))));
+            }
+            uint8_t row[16];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), rows);
+            uint8_t* out = bytes + x / 8 + static_cast<size_t>(y) * rowBytes;
+            for (int j = 0; j < 16; ++j, out += rowBytes) *out = row[j];
+        }
+    }
+#else
+    const int32_t compared = 0;
+#endif
     int32_t x = 0;
     for (; x + 8 <= map.width; x += 8) {
         const TerrainCode* const* k = map.grid + x;
         const TerrainCode *k0 = k[0], *k1 = k[1], *k2 = k[2], *k3 = k[3];
         const TerrainCode *k4 = k[4], *k5 = k[5], *k6 = k[6], *k7 = k[7];
-        uint8_t* out = bytes + x / 8;
-        for (int32_t y = 0; y < height; ++y, out += rowBytes) {
+        uint8_t* out = bytes + x / 8 + static_cast<size_t>(compared) * rowBytes;
+        for (int32_t y = compared; y < height; ++y, out += rowBytes) {
             *out = static_cast<uint8_t>(isLand[k0[y]] | isLand[k1[y]] << 1 | isLand[k2[y]] << 2 | isLand[k3[y]] << 3 |
                                         isLand[k4[y]] << 4 | isLand[k5[y]] << 5 | isLand[k6[y]] << 6 |
                                         isLand[k7[y]] << 7);
