@@ -63,6 +63,20 @@ FillMap::~FillMap() {
     delete[] changed_;
 }
 
+namespace {
+// Marks of changed bytes as WriteChanged reads them: a machine word at a
+// time (a 64-bit scan costs a call on 32-bit targets).
+using MarkWord = uintptr_t;
+constexpr size_t kMarkBits = 8 * sizeof(MarkWord);
+inline int LowestMark(MarkWord marks) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    return __builtin_ctzll(marks);
+#else
+    return __builtin_ctz(marks);
+#endif
+}
+}  // namespace
+
 void FillMap::WriteChanged() {
     // The marks are read a word at a time; a marked byte's column follows
     // from the last one's, as the walk only goes forward. The marked bytes
@@ -77,17 +91,17 @@ void FillMap::WriteChanged() {
     const TerrainGrid grid = grid_;
     const uint8_t* const bits = bits_;
     uint8_t* const changed = changed_;
-    const size_t words = changedWords_;
+    const size_t words = changedWords_ * (8 / sizeof(MarkWord));
     size_t x = 0;
     size_t columnStart = 0;  // land byte index of column x's first byte
     for (size_t w = 0; w < words; ++w) {
-        uint64_t marks;
-        std::memcpy(&marks, changed + 8 * w, sizeof marks);
+        MarkWord marks;
+        std::memcpy(&marks, changed + sizeof marks * w, sizeof marks);
         if (marks == 0) continue;
-        const uint64_t none = 0;
-        std::memcpy(changed + 8 * w, &none, sizeof none);
+        const MarkWord none = 0;
+        std::memcpy(changed + sizeof none * w, &none, sizeof none);
         do {
-            const size_t i = 64 * w + static_cast<size_t>(__builtin_ctzll(marks));
+            const size_t i = kMarkBits * w + static_cast<size_t>(LowestMark(marks));
             marks &= marks - 1;
             while (i - columnStart >= stride) {
                 columnStart += stride;
