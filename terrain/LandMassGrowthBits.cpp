@@ -64,6 +64,35 @@ FillMap::~FillMap() {
 }
 
 namespace {
+
+// Rows 0 .. rows - 1 of the host's codes from a land and a coast byte (bit r
+// for row r): land as `C`, coast that is not land as `s`, the rest untouched.
+inline void WriteRows(TerrainCode* codes, uint32_t land, uint32_t coast, int32_t rows) {
+    const uint32_t c = coast & ~land;
+    for (int32_t r = 0; r < rows; ++r) {
+        if ((land >> r) & 1u) codes[r] = code::kLand;
+        else if ((c >> r) & 1u) codes[r] = code::kCoast;
+    }
+}
+
+// The same for eight rows.
+inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
+#if defined(__SSE2__)
+    // Lane r takes bit r of the land and of the coast byte.
+    const uint32_t c = coast & ~land;
+    const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
+    const __m128i isLand = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(land)), laneBit), laneBit);
+    const __m128i isCoast = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(c)), laneBit), laneBit);
+    const __m128i made = _mm_or_si128(_mm_and_si128(isLand, _mm_set1_epi16(static_cast<short>(code::kLand))),
+                                      _mm_and_si128(isCoast, _mm_set1_epi16(static_cast<short>(code::kCoast))));
+    __m128i* at = reinterpret_cast<__m128i*>(codes);
+    const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
+    _mm_storeu_si128(at, _mm_or_si128(kept, made));
+#else
+    WriteRows(codes, land, coast, 8);
+#endif
+}
+
 // Marks of changed bytes as WriteChanged reads them: a machine word at a
 // time (a 64-bit scan costs a call on 32-bit targets).
 using MarkWord = uintptr_t;
@@ -75,6 +104,7 @@ inline int LowestMark(MarkWord marks) {
     return __builtin_ctz(marks);
 #endif
 }
+
 }  // namespace
 
 void FillMap::WriteChanged() {
@@ -82,18 +112,25 @@ void FillMap::WriteChanged() {
     // from the last one's, as the walk only goes forward. The marked bytes
     // lie far apart in the host's map on a large map: they are taken in
     // batches, each byte's codes asked for as it is found, and written once
-    // the batch is found, so that the misses of a batch overlap. (Members
-    // are read into locals: the stores below could change them.)
+    // the batch is found, so that the misses of a batch overlap. A column's
+    // last byte, whose rows may end before its eighth, is written at once.
+    // (Members are read into locals: the stores below could change them.)
     constexpr size_t kBatch = 32;
-    ChangedByte batch[kBatch];
+    TerrainCode* codes[kBatch];
+    const uint8_t* lands[kBatch];
     size_t found = 0;
     const size_t stride = stride_;
+    const int32_t height = height_;
+    const size_t fullBytes = static_cast<size_t>(height_) / 8;  // bytes whose eight rows are on the map
     const TerrainGrid grid = grid_;
-    const uint8_t* const bits = bits_;
+    uint8_t* const bits = bits_;
     uint8_t* const changed = changed_;
     const size_t words = changedWords_ * (8 / sizeof(MarkWord));
+    if (words == 0) return;
+    size_t columnStart = 0;                // land byte index of the column's first byte
+    const uint8_t* columnLand = bits;      // the column's land bits
+    TerrainCode* columnCodes = grid[0];    // its codes
     size_t x = 0;
-    size_t columnStart = 0;  // land byte index of column x's first byte
     for (size_t w = 0; w < words; ++w) {
         MarkWord marks;
         std::memcpy(&marks, changed + sizeof marks * w, sizeof marks);
@@ -103,51 +140,29 @@ void FillMap::WriteChanged() {
         do {
             const size_t i = kMarkBits * w + static_cast<size_t>(LowestMark(marks));
             marks &= marks - 1;
-            while (i - columnStart >= stride) {
-                columnStart += stride;
-                ++x;
+            if (i - columnStart >= stride) {
+                do {
+                    columnStart += stride;
+                    ++x;
+                } while (i - columnStart >= stride);
+                columnLand = bits + 2 * stride * x;
+                columnCodes = grid[x];
             }
             const size_t j = i - columnStart;
-            const uint8_t* land = bits + 2 * stride * x + j;
-            ChangedByte& next = batch[found++];
-            next.codes = grid[x] + 8 * j;
-            next.land = land[0];
-            next.coast = land[stride];
-            next.y0 = static_cast<int32_t>(8 * j);
-            __builtin_prefetch(next.codes, 1);
-            if (found == kBatch) {
-                for (size_t k = 0; k < kBatch; ++k) WriteByte(batch[k]);
+            if (j >= fullBytes) {
+                WriteRows(columnCodes + 8 * j, columnLand[j], columnLand[j + stride], height - static_cast<int32_t>(8 * j));
+                continue;
+            }
+            codes[found] = columnCodes + 8 * j;
+            lands[found] = columnLand + j;
+            __builtin_prefetch(codes[found], 1);
+            if (++found == kBatch) {
+                for (size_t k = 0; k < kBatch; ++k) WriteEight(codes[k], lands[k][0], lands[k][stride]);
                 found = 0;
             }
         } while (marks != 0);
     }
-    for (size_t k = 0; k < found; ++k) WriteByte(batch[k]);
-}
-
-// Rows y0 .. y0 + 7 of a column (those on the map) from its land and coast
-// byte: land as `C`, coast that is not land as `s`, the rest untouched.
-inline void FillMap::WriteByte(const ChangedByte& b) const {
-    const uint32_t l = b.land;
-    const uint32_t c = b.coast & ~l;
-#if defined(__SSE2__)
-    if (b.y0 + 8 <= height_) {
-        // Lane r takes bit r of the land and of the coast byte.
-        const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
-        const __m128i isLand = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(l)), laneBit), laneBit);
-        const __m128i isCoast = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(c)), laneBit), laneBit);
-        const __m128i made = _mm_or_si128(_mm_and_si128(isLand, _mm_set1_epi16(static_cast<short>(code::kLand))),
-                                          _mm_and_si128(isCoast, _mm_set1_epi16(static_cast<short>(code::kCoast))));
-        __m128i* at = reinterpret_cast<__m128i*>(b.codes);
-        const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
-        _mm_storeu_si128(at, _mm_or_si128(kept, made));
-        return;
-    }
-#endif
-    const int32_t rows = height_ - b.y0 < 8 ? height_ - b.y0 : 8;
-    for (int32_t r = 0; r < rows; ++r) {
-        if ((l >> r) & 1u) b.codes[r] = code::kLand;
-        else if ((c >> r) & 1u) b.codes[r] = code::kCoast;
-    }
+    for (size_t k = 0; k < found; ++k) WriteEight(codes[k], lands[k][0], lands[k][stride]);
 }
 
 namespace {

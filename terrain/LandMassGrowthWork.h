@@ -132,16 +132,6 @@ public:
     void WriteChanged();
 
 private:
-    // A changed land byte: the host's codes of its first row y0, and its
-    // land and coast bits.
-    struct ChangedByte {
-        TerrainCode* codes;
-        uint8_t land;
-        uint8_t coast;
-        int32_t y0;
-    };
-    void WriteByte(const ChangedByte& b) const;
-
     int32_t height_;     // rows of the map
     size_t stride_;      // bytes per column and plane: height / 8 + 2
     uint8_t* bits_;      // per column: its land bytes, then its coast bytes
