@@ -219,7 +219,7 @@ inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c]);
+        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c], c >= kCoastRadius && c < kCoastRadius + kBlockSide);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -235,7 +235,7 @@ inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     const FillMap::Planes planes = map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
-        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c]);
+        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c], c >= kCoastRadius && c < kCoastRadius + kBlockSide);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
