@@ -110,14 +110,14 @@ inline int LowestMark(MarkWord marks) {
 void FillMap::WriteChanged() {
     // The marks are read a word at a time; a marked byte's column follows
     // from the last one's, as the walk only goes forward. The marked bytes
-    // lie far apart in the host's map on a large map: they are taken in
-    // batches, each byte's codes asked for as it is found, and written once
-    // the batch is found, so that the misses of a batch overlap. A column's
+    // lie far apart in the host's map and in the planes on a large map: each
+    // byte's codes and bits are asked for as it is found and written kAhead
+    // bytes later, so that the misses of that many overlap. A column's
     // last byte, whose rows may end before its eighth, is written at once.
     // (Members are read into locals: the stores below could change them.)
-    constexpr size_t kBatch = 32;
-    TerrainCode* codes[kBatch];
-    const uint8_t* lands[kBatch];
+    constexpr size_t kAhead = 32;
+    TerrainCode* codes[kAhead];
+    const uint8_t* lands[kAhead];
     size_t found = 0;
     const size_t stride = stride_;
     const int32_t height = height_;
@@ -153,16 +153,20 @@ void FillMap::WriteChanged() {
                 WriteRows(columnCodes + 8 * j, columnLand[j], columnLand[j + stride], height - static_cast<int32_t>(8 * j));
                 continue;
             }
-            codes[found] = columnCodes + 8 * j;
-            lands[found] = columnLand + j;
-            __builtin_prefetch(codes[found], 1);
-            if (++found == kBatch) {
-                for (size_t k = 0; k < kBatch; ++k) WriteEight(codes[k], lands[k][0], lands[k][stride]);
-                found = 0;
-            }
+            // The byte kAhead bytes back is written as this one is asked for.
+            const size_t slot = found % kAhead;
+            if (found >= kAhead) WriteEight(codes[slot], lands[slot][0], lands[slot][stride]);
+            codes[slot] = columnCodes + 8 * j;
+            lands[slot] = columnLand + j;
+            __builtin_prefetch(codes[slot], 1);
+            __builtin_prefetch(lands[slot]);
+            __builtin_prefetch(lands[slot] + stride);
+            ++found;
         } while (marks != 0);
     }
-    for (size_t k = 0; k < found; ++k) WriteEight(codes[k], lands[k][0], lands[k][stride]);
+    for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) {
+        WriteEight(codes[k % kAhead], lands[k % kAhead][0], lands[k % kAhead][stride]);
+    }
 }
 
 namespace {
