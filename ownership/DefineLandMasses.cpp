@@ -115,7 +115,7 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
     // A row of the runs' bitmap takes a whole word however narrow the map:
     // on maps a few squares wide that would be several bytes a square.
     constexpr int32_t kNarrowestForRuns = 4;
-    if (map.width < kNarrowestForRuns) {
+    if (map.width < kNarrowestForRuns || map.width > kWidestForRuns) {
         DefineLandMassesByScanAndFill(landMasses, landMassGrid, sites, map, terrain);
     } else {
         DefineLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);

@@ -22,8 +22,8 @@ void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, con
                       const MapView& map, const TerrainTable& terrain);
 
 // The same from runs of land per row (DefineLandMassesByRuns.cpp), on a map
-// of any width; DefineLandMasses takes this form for maps at least four
-// squares wide.
+// at most kWidestForRuns wide; DefineLandMasses takes this form for maps at
+// least four squares wide and no wider than that.
 void DefineLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                             const MapView& map, const TerrainTable& terrain);
 

@@ -11,10 +11,14 @@
 
 namespace tarnvale {
 
-// Phases 1 and 2 of the definition: adds every land mass to `landMasses` with
-// its square count and writes every square's final entry into `landMassGrid`
-// (all kUnvisited on entry), exactly as the scan and its fills leave them,
-// also where the numbers run out. Attaches no city.
+// The widest map the runs form takes: a row's runs are counted in 16 bits.
+constexpr int32_t kWidestForRuns = 65535;
+
+// Phases 1 and 2 of the definition, on a map at most kWidestForRuns wide:
+// adds every land mass to `landMasses` with its square count and writes
+// every square's final entry into `landMassGrid` (all kUnvisited on entry),
+// exactly as the scan and its fills leave them, also where the numbers run
+// out. Attaches no city.
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                             const MapView& map, const TerrainTable& terrain);
 

@@ -33,10 +33,11 @@ inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast
 // Eight words of the recurrence: upper = mt[k .. k + 7], lower = mt[k + 1 ..
 // k + 8], far = the far words.
 inline __m256i Mix8(__m256i upper, __m256i lower, __m256i far) {
-    // All ones where y is odd (y's lowest bit is lower's), by shifts: no
-    // constant to hold in one of the eight vector registers of a 32-bit target.
-    const __m256i odd = _mm256_srai_epi32(_mm256_slli_epi32(lower, 31), 31);
-    const __m256i mag = _mm256_xor_si256(_mm256_and_si256(odd, Splat(kMatrixA)), far);
+    // The matrix where y is odd, else 0: y's lowest bit is lower's, so
+    // lower << 31 is negative where y is odd and 0 where it is even, and the
+    // sign instruction turns -A into A for a negative selector and into 0 for
+    // a zero one. Two instructions, where a mask and an and take three.
+    const __m256i mag = _mm256_xor_si256(_mm256_sign_epi32(Splat(0u - kMatrixA), _mm256_slli_epi32(lower, 31)), far);
     // y: upper's top bit and lower's 31 others.
     const __m256i y = _mm256_xor_si256(_mm256_and_si256(_mm256_xor_si256(upper, lower), Splat(kUpperMask)), lower);
     return _mm256_xor_si256(_mm256_srli_epi32(y, 1), mag);

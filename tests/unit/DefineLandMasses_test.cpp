@@ -10,6 +10,7 @@
 
 #include "vocabulary/MapLocation.h"
 #include "ownership/DefineLandMasses.h"
+#include "ownership/DefineLandMassesByRuns.h"
 #include "settlement_fixtures.h"
 #include "literal/LiteralDefineLandMasses.h"
 
@@ -174,6 +175,52 @@ TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
                 EXPECT_EQ(static_cast<size_t>(m.squareCount), l.squares.size());
                 ASSERT_EQ(m.cities.size(), l.cities.size());
                 for (size_t i = 0; i < m.cities.size(); ++i) EXPECT_EQ(m.cities[i].cityIndex, l.cities[i].cityIndex);
+            }
+        }
+    }
+}
+
+// The operations' choice of form on maps narrower than four squares, as wide
+// as the runs form takes (columns counted in 16 bits) and one wider.
+TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
+    std::mt19937 gen(20261220);
+    const char codes[] = {'.', '.', ',', 'x', '#', '#', 'h'};
+    const int32_t sizes[][2] = {{1, 9}, {3, 7}, {kWidestForRuns, 3}, {kWidestForRuns + 1, 3}};
+    for (const auto& size : sizes) {
+        const int32_t w = size[0], h = size[1];
+        MapHolder map(w, h, '.');
+        for (int32_t x = 0; x < w; ++x) {
+            for (int32_t y = 0; y < h; ++y) map.Set(x, y, codes[gen() % sizeof codes]);
+        }
+        const std::vector<CitySite> sites = {Site(0, 0, 0), Site(w - 1, h - 1, 1)};
+        for (const bool wrap : {false, true}) {
+            std::map<int32_t, LiteralMass> literal;
+            const std::vector<uint16_t> want = LiteralDefine(map.View(wrap, wrap), fixture::Terrain(), sites, literal);
+            const Defined got = Define(Form{"as the operations choose", DefineLandMasses}, map, wrap, wrap, sites);
+            ASSERT_EQ(got.grid, want) << w << " x " << h << (wrap ? ", wrapping" : "");
+            ASSERT_EQ(got.table.size(), literal.size()) << w << " x " << h;
+        }
+    }
+}
+
+// Rows dense in runs below open sea: the runs' table lies among the grid's
+// own entries only while the rows written before a run is read stay clear
+// of it, so near that limit it lies there on some maps and not on others.
+TEST(DefineLandMasses, DenseRowsBelowSeaSameAsTheLiteralRules) {
+    for (int32_t period = 2; period <= 5; ++period) {
+        for (int32_t w = 9; w <= 12; ++w) {
+            for (int32_t denseRows = 1; denseRows <= 6; ++denseRows) {
+                const int32_t h = 8;
+                MapHolder map(w, h, '.');
+                for (int32_t y = h - denseRows; y < h; ++y) {
+                    for (int32_t x = (y % 2) * (period / 2); x < w; x += period) map.Set(x, y, '#');
+                }
+                for (const bool wrap : {false, true}) {
+                    std::map<int32_t, LiteralMass> literal;
+                    const std::vector<uint16_t> want = LiteralDefine(map.View(wrap, wrap), fixture::Terrain(), {}, literal);
+                    const Defined got = Define(kForms[0], map, wrap, wrap);
+                    ASSERT_EQ(got.grid, want) << "period " << period << ", " << w << " wide, " << denseRows << " rows";
+                }
             }
         }
     }
