@@ -183,7 +183,7 @@ size_t RowRuns(const BitWord* row, size_t words, uint16_t* columns) {
 // of the land-mass grid's own entries where the rows written before a run
 // is read cannot reach it; elsewhere in memory of its own.
 struct LandRuns {
-    LandRuns(const RowBits& land, int32_t height, LandMassGrid& grid) : rowFirst(static_cast<size_t>(height) + 1) {
+    LandRuns(const RowBits& land, int32_t height, LandMassGrid* grid) : rowFirst(static_cast<size_t>(height) + 1) {
         size_t runs = 0;
         for (int32_t y = 0; y < height; ++y) {
             rowFirst[static_cast<size_t>(y)] = static_cast<uint32_t>(runs);
@@ -191,7 +191,7 @@ struct LandRuns {
         }
         rowFirst[static_cast<size_t>(height)] = static_cast<uint32_t>(runs);
         count = runs;
-        columns = InGrid(grid, height);
+        columns = grid != nullptr ? InGrid(*grid, height) : nullptr;
         if (columns == nullptr) {
             own.reset(new uint16_t[2 * runs + 2]);
             columns = own.get();
@@ -503,12 +503,31 @@ void MarkOutOfNumbers(uint16_t* entries, const RowBits& numbered, const MapView&
     }
 }
 
+// Gives run `run` its group's rank (0 for number 2) in place of its parent:
+// runs are met in scan order and point to lower runs, so a run's parent has
+// its group's rank already, and a root starts the next group. True for a
+// root.
+inline bool RankRun(uint32_t* rank, uint32_t run, uint32_t& groups) {
+    const uint32_t parent = rank[run];
+    const bool root = parent == run;
+    rank[run] = root ? groups : rank[parent];
+    groups += root ? 1 : 0;
+    return root;
+}
+
+// The land masses, numbered, with their square counts, from `squares` per
+// group in rank order; the groups the numbers do not reach are left out.
+void AddLandMasses(LandMassTable& landMasses, const std::vector<int32_t>& squares) {
+    const size_t numbered = std::min(squares.size(), static_cast<size_t>(kNumberCount));
+    for (size_t g = 0; g < numbered; ++g) landMasses.Add().squareCount = squares[g];
+}
+
 }  // namespace
 
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                             const MapView& map, const TerrainTable& terrain) {
     RowBits land = LandBits(map, terrain, sites);
-    const LandRuns runs(land, map.height, landMassGrid);
+    const LandRuns runs(land, map.height, &landMassGrid);
     RunSets sets = JoinRuns(land, runs, map);
     uint32_t* const rank = sets.parents();  // becomes each run's group rank, 0 for number 2
 
@@ -538,20 +557,14 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         for (; x + 8 <= width; x += 8) StoreEight(row + x, kNotLand);
         for (; x < width; ++x) row[x] = kNotLand;
         for (size_t i = 0; i < count; ++i, ++run) {
-            // Runs are met in scan order and point to lower runs, so a run's
-            // parent has its group's rank already.
-            const uint32_t parent = rank[run];
-            const bool first = parent == run;
-            const uint32_t g = first ? groups : rank[parent];
-            rank[run] = g;
-            if (first) {
+            if (RankRun(rank, run, groups)) {
                 squares.push_back(0);
-                ++groups;
-                if (g == kNumberCount - 1) {
+                if (groups == kNumberCount) {
                     lastX = rowRuns[2 * i];
                     lastY = y;
                 }
             }
+            const uint32_t g = rank[run];
             uint16_t* const from = row + rowRuns[2 * i];
             uint16_t* const to = row + rowRuns[2 * i + 1] + 1;
             squares[g] += static_cast<int32_t>(to - from);
@@ -565,9 +578,43 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         }
         if (!direct) std::copy(row, row + width, target);
     }
-    if (squares.size() > kNumberCount) squares.resize(kNumberCount);
-    for (const int32_t n : squares) landMasses.Add().squareCount = n;
+    AddLandMasses(landMasses, squares);
     if (groups >= kNumberCount) MarkOutOfNumbers(entries, land, map, lastX, lastY);
+}
+
+void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
+                               const TerrainTable& terrain) {
+    const RowBits land = LandBits(map, terrain, sites);
+    const LandRuns runs(land, map.height, nullptr);
+    RunSets sets = JoinRuns(land, runs, map);
+    uint32_t* const rank = sets.parents();
+    std::vector<int32_t> squares;  // per group
+    squares.reserve(1024);
+    uint32_t groups = 0;
+    for (uint32_t run = 0; run < runs.size(); ++run) {
+        if (RankRun(rank, run, groups)) squares.push_back(0);
+        squares[rank[run]] += runs.columns[2 * run + 1] - runs.columns[2 * run] + 1;
+    }
+    AddLandMasses(landMasses, squares);
+    // Each city joins the land mass of the run its square lies in, if the
+    // numbers reached that run's group: the last run of its row starting at
+    // or before its column, if that run reaches the column.
+    for (const CitySite& s : sites) {
+        const uint16_t* const row = runs.Row(s.y);
+        const size_t count = runs.Count(s.y);
+        size_t lo = 0, hi = count;  // the runs starting at or before s.x are those before hi
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (row[2 * mid] <= s.x) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        if (hi == 0 || row[2 * (hi - 1) + 1] < s.x) continue;
+        const uint32_t g = rank[runs.First(s.y) + hi - 1];
+        if (g < kNumberCount) landMasses.Find(static_cast<uint16_t>(kFirstNumber + g))->cities.push_back(s);
+    }
 }
 
 }  // namespace tarnvale
