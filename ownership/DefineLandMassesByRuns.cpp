@@ -9,7 +9,9 @@
 //   1. A bitmap of the land, row by row, a word of columns at a time; the
 //      squares of cities on category 0 or 1 are land.
 //   2. The runs of land of every row, read once into a table in scan order
-//      (a run number each, its first and last column in 16 bits).
+//      (a run number each, its first and last column in 16 bits), kept at
+//      the end of the land-mass grid's own entries where the rows written
+//      in step 4 do not reach it before it is read.
 //   3. Each run joined by union-find with the runs of the row above that
 //      touch it (through the corners, and across an edge that wraps), the
 //      lower run number always the root; a group's root is so its first run
@@ -70,6 +72,9 @@ private:
     std::vector<BitWord> words_;
 };
 
+// The most land codes compared one by one when the land bitmap is made.
+constexpr size_t kMostComparedCodes = 12;
+
 // The land bitmap. Eight columns of the host's map are read side by side
 // from top to bottom, each in its own order, and their bits written as one
 // byte of each row's words (the targets are little-endian).
@@ -84,13 +89,49 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     const size_t rowBytes = land.rowWords() * sizeof(BitWord);
     uint8_t* const bytes = reinterpret_cast<uint8_t*>(land.Row(0));
     const int32_t height = map.height;
+#if defined(__SSE2__)
+    // With a few land codes, sixteen rows of eight columns at a time by
+    // comparing the codes with each of them; the rows left after the last
+    // sixteen by the look-up below.
+    std::vector<uint16_t> landCodes;
+    for (uint32_t c = 0; c < 65536 && landCodes.size() <= kMostComparedCodes; ++c) {
+        if (isLand[c]) landCodes.push_back(static_cast<uint16_t>(c));
+    }
+    const int32_t compared = landCodes.size() <= kMostComparedCodes ? height - height % 16 : 0;
+    __m128i wanted[kMostComparedCodes];
+    const size_t wantedCount = std::min(landCodes.size(), kMostComparedCodes);
+    for (size_t i = 0; i < wantedCount; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    for (int32_t x = 0; x + 8 <= map.width; x += 8) {
+        for (int32_t y = 0; y < compared; y += 16) {
+            __m128i rows = _mm_setzero_si128();
+            for (int c = 0; c < 8; ++c) {
+                const TerrainCode* codes = map.grid[x + c] + y;
+                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
+                __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
+                for (size_t i = 0; i < wantedCount; ++i) {
+                    landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
+                    landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
+                }
+                rows = _mm_or_si128(rows, _mm_and_si128(_mm_packs_epi16(landLo, landHi),
+                                                        _mm_set1_epi8(static_cast<char>(1 << c))));
+            }
+            uint8_t row[16];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), rows);
+            uint8_t* out = bytes + x / 8 + static_cast<size_t>(y) * rowBytes;
+            for (int j = 0; j < 16; ++j, out += rowBytes) *out = row[j];
+        }
+    }
+#else
+    const int32_t compared = 0;
+#endif
     int32_t x = 0;
     for (; x + 8 <= map.width; x += 8) {
         const TerrainCode* const* k = map.grid + x;
         const TerrainCode *k0 = k[0], *k1 = k[1], *k2 = k[2], *k3 = k[3];
         const TerrainCode *k4 = k[4], *k5 = k[5], *k6 = k[6], *k7 = k[7];
-        uint8_t* out = bytes + x / 8;
-        for (int32_t y = 0; y < height; ++y, out += rowBytes) {
+        uint8_t* out = bytes + x / 8 + static_cast<size_t>(compared) * rowBytes;
+        for (int32_t y = compared; y < height; ++y, out += rowBytes) {
             *out = static_cast<uint8_t>(isLand[k0[y]] | isLand[k1[y]] << 1 | isLand[k2[y]] << 2 | isLand[k3[y]] << 3 |
                                         isLand[k4[y]] << 4 | isLand[k5[y]] << 5 | isLand[k6[y]] << 6 |
                                         isLand[k7[y]] << 7);
@@ -121,47 +162,69 @@ inline BitWord RunEnds(const BitWord* row, size_t i, size_t words) {
 }
 
 // The runs of set bits of one row, left to right: run i covers columns
-// starts[i] .. ends[i]. Returns their number.
-size_t RowRuns(const BitWord* row, size_t words, uint16_t* starts, uint16_t* ends) {
+// columns[2i] .. columns[2i + 1]. Returns their number.
+size_t RowRuns(const BitWord* row, size_t words, uint16_t* columns) {
     size_t n = 0, m = 0;
     for (size_t i = 0; i < words; ++i) {
         const int32_t base = static_cast<int32_t>(i * kBitWordBits);
-        for (BitWord first = RunStarts(row, i); first != 0; first &= first - 1) {
-            starts[n++] = static_cast<uint16_t>(base + LowestBit(first));
+        for (BitWord first = RunStarts(row, i); first != 0; first &= first - 1, n += 2) {
+            columns[n] = static_cast<uint16_t>(base + LowestBit(first));
         }
-        for (BitWord last = RunEnds(row, i, words); last != 0; last &= last - 1) {
-            ends[m++] = static_cast<uint16_t>(base + LowestBit(last));
+        for (BitWord last = RunEnds(row, i, words); last != 0; last &= last - 1, m += 2) {
+            columns[m + 1] = static_cast<uint16_t>(base + LowestBit(last));
         }
     }
-    return n;
+    return n / 2;
 }
 
 // Every run of land of the map in scan order, read once: run r covers
-// columns starts[r] .. ends[r] of its row, and the runs of row y are
-// rowFirst[y] up to rowFirst[y + 1].
+// columns Start(r) .. End(r) of its row, and the runs of row y are First(y)
+// up to First(y + 1). The table takes four bytes a run, and lies at the end
+// of the land-mass grid's own entries where the rows written before a run
+// is read cannot reach it; elsewhere in memory of its own.
 struct LandRuns {
-    LandRuns(const RowBits& land, int32_t height) : rowFirst(static_cast<size_t>(height) + 1) {
+    LandRuns(const RowBits& land, int32_t height, LandMassGrid* grid) : rowFirst(static_cast<size_t>(height) + 1) {
         size_t runs = 0;
         for (int32_t y = 0; y < height; ++y) {
+            rowFirst[static_cast<size_t>(y)] = static_cast<uint32_t>(runs);
             for (size_t i = 0; i < land.rowWords(); ++i) runs += CountBits(RunStarts(land.Row(y), i));
         }
+        rowFirst[static_cast<size_t>(height)] = static_cast<uint32_t>(runs);
         count = runs;
-        starts.reset(new uint16_t[runs + 1]);
-        ends.reset(new uint16_t[runs + 1]);
-        size_t next = 0;
-        for (int32_t y = 0; y < height; ++y) {
-            rowFirst[static_cast<size_t>(y)] = static_cast<uint32_t>(next);
-            next += RowRuns(land.Row(y), land.rowWords(), starts.get() + next, ends.get() + next);
+        columns = grid != nullptr ? InGrid(*grid, height) : nullptr;
+        if (columns == nullptr) {
+            own.reset(new uint16_t[2 * runs + 2]);
+            columns = own.get();
         }
-        rowFirst[static_cast<size_t>(height)] = static_cast<uint32_t>(next);
+        for (int32_t y = 0; y < height; ++y) {
+            RowRuns(land.Row(y), land.rowWords(), columns + 2 * static_cast<size_t>(First(y)));
+        }
     }
     size_t size() const { return count; }
     uint32_t First(int32_t y) const { return rowFirst[static_cast<size_t>(y)]; }
     size_t Count(int32_t y) const { return rowFirst[static_cast<size_t>(y) + 1] - rowFirst[static_cast<size_t>(y)]; }
+    const uint16_t* Row(int32_t y) const { return columns + 2 * static_cast<size_t>(First(y)); }
 
     size_t count = 0;
-    std::unique_ptr<uint16_t[]> starts, ends;  // not cleared first: every run's are written
+    uint16_t* columns = nullptr;     // first and last column of each run, not cleared first
+    std::unique_ptr<uint16_t[]> own;  // where the grid cannot hold them
     std::vector<uint32_t> rowFirst;
+
+private:
+    // The table at the end of the grid's entries, when every row y written
+    // (with its writes up to eight entries past its end) stays below the
+    // runs of the rows after it: the rows are written top to bottom, each
+    // after its own runs are copied out.
+    uint16_t* InGrid(LandMassGrid& grid, int32_t height) const {
+        const size_t entries = grid.size(), width = static_cast<size_t>(grid.width());
+        if (2 * count + 8 > entries) return nullptr;
+        const size_t base = (entries - 2 * count) & ~size_t{1};  // entry index of run 0, four-byte aligned
+        for (int32_t y = 0; y + 1 < height; ++y) {
+            const size_t written = width * (static_cast<size_t>(y) + 1) + 8;
+            if (base + 2 * static_cast<size_t>(First(y + 1)) < written) return nullptr;
+        }
+        return grid.data() + base;
+    }
 };
 
 // Per value of a byte, per bit position k: the set bits at k or below, and
@@ -268,15 +331,15 @@ struct Reach {
     uint32_t from, past;
 };
 
-// Joins the runs of a row (run numbers from `first`, columns starts[i] ..
-// ends[i]) with those of the row above (`upper`) that touch them: lower run
+// Joins the runs of a row (run numbers from `first`, columns columns[2i] ..
+// columns[2i + 1]) with those of the row above (`upper`) that touch them: lower run
 // [a, b] touches every upper run reaching into columns a - 1 .. b + 1, and
 // across a wrapping edge column 0 touches column width - 1. With `fresh`
 // each lower run points to itself only through this call: it takes its
 // first upper run's parent, or itself without one; the further upper runs
 // it touches are gathered in `more` and joined after the row, so that the
 // pass over the runs does not branch on them.
-void JoinRows(RunSets& sets, uint32_t first, const uint16_t* starts, const uint16_t* ends, size_t count,
+void JoinRows(RunSets& sets, uint32_t first, const uint16_t* columns, size_t count,
               const RowReach& upper, int32_t width, bool wrapX, bool fresh, std::vector<Reach>& more) {
     if (count == 0 || upper.count == 0) return;
     const int32_t last = width - 1;
@@ -285,8 +348,8 @@ void JoinRows(RunSets& sets, uint32_t first, const uint16_t* starts, const uint1
     size_t m = 0;
     if (fresh) sets.SetParent(first, first);  // read below while run `first` is looked at
     for (size_t i = 0; i < count; ++i) {
-        const int32_t lo = std::max(starts[i] - 1, 0);
-        const int32_t hi = std::min(ends[i] + 1, last);
+        const int32_t lo = std::max(columns[2 * i] - 1, 0);
+        const int32_t hi = std::min(columns[2 * i + 1] + 1, last);
         const uint32_t from = upper.first + upper.from[static_cast<size_t>(lo)];
         const uint32_t past = upper.first + upper.past[static_cast<size_t>(hi)];
         const uint32_t run = first + static_cast<uint32_t>(i);
@@ -307,8 +370,10 @@ void JoinRows(RunSets& sets, uint32_t first, const uint16_t* starts, const uint1
     for (size_t k = 0; k < m; ++k) sets.Join(pairs[k].from, pairs[k].past);
     if (wrapX) {
         const uint32_t upperLast = upper.first + static_cast<uint32_t>(upper.count - 1);
-        if (starts[0] == 0 && upper.lastEnd == last) sets.Join(first, upperLast);
-        if (ends[count - 1] == last && upper.firstStart == 0) sets.Join(first + static_cast<uint32_t>(count - 1), upper.first);
+        if (columns[0] == 0 && upper.lastEnd == last) sets.Join(first, upperLast);
+        if (columns[2 * count - 1] == last && upper.firstStart == 0) {
+            sets.Join(first + static_cast<uint32_t>(count - 1), upper.first);
+        }
     }
 }
 
@@ -321,25 +386,24 @@ RunSets JoinRuns(const RowBits& land, const LandRuns& runs, const MapView& map) 
     for (int32_t y = 0; y < map.height; ++y) {
         const uint32_t next = runs.First(y);
         const size_t count = runs.Count(y);
-        const uint16_t* const starts = runs.starts.get() + next;
-        const uint16_t* const ends = runs.ends.get() + next;
+        const uint16_t* const columns = runs.Row(y);
         if (y == 0 || upper.count == 0) {
             for (size_t i = 0; i < count; ++i) sets.SetParent(next + static_cast<uint32_t>(i), next + static_cast<uint32_t>(i));
         } else {
-            JoinRows(sets, next, starts, ends, count, upper, map.width, map.wrapX, true, more);
+            JoinRows(sets, next, columns, count, upper, map.width, map.wrapX, true, more);
         }
-        if (map.wrapX && count > 1 && starts[0] == 0 && ends[count - 1] == map.width - 1) {
+        if (map.wrapX && count > 1 && columns[0] == 0 && columns[2 * count - 1] == map.width - 1) {
             sets.Join(next, next + static_cast<uint32_t>(count - 1));
         }
         upper.Read(land.Row(y), words, next, count);
         if (count > 0) {
-            upper.firstStart = starts[0];
-            upper.lastEnd = ends[count - 1];
+            upper.firstStart = columns[0];
+            upper.lastEnd = columns[2 * count - 1];
         }
     }
     // Row 0 lies below the last row when the map wraps across its height.
     if (map.wrapY && map.height > 1) {
-        JoinRows(sets, 0, runs.starts.get(), runs.ends.get(), runs.Count(0), upper, map.width, map.wrapX, false, more);
+        JoinRows(sets, 0, runs.Row(0), runs.Count(0), upper, map.width, map.wrapX, false, more);
     }
     return sets;
 }
@@ -439,12 +503,31 @@ void MarkOutOfNumbers(uint16_t* entries, const RowBits& numbered, const MapView&
     }
 }
 
+// Gives run `run` its group's rank (0 for number 2) in place of its parent:
+// runs are met in scan order and point to lower runs, so a run's parent has
+// its group's rank already, and a root starts the next group. True for a
+// root.
+inline bool RankRun(uint32_t* rank, uint32_t run, uint32_t& groups) {
+    const uint32_t parent = rank[run];
+    const bool root = parent == run;
+    rank[run] = root ? groups : rank[parent];
+    groups += root ? 1 : 0;
+    return root;
+}
+
+// The land masses, numbered, with their square counts, from `squares` per
+// group in rank order; the groups the numbers do not reach are left out.
+void AddLandMasses(LandMassTable& landMasses, const std::vector<int32_t>& squares) {
+    const size_t numbered = std::min(squares.size(), static_cast<size_t>(kNumberCount));
+    for (size_t g = 0; g < numbered; ++g) landMasses.Add().squareCount = squares[g];
+}
+
 }  // namespace
 
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                             const MapView& map, const TerrainTable& terrain) {
     RowBits land = LandBits(map, terrain, sites);
-    const LandRuns runs(land, map.height);
+    const LandRuns runs(land, map.height, &landMassGrid);
     RunSets sets = JoinRuns(land, runs, map);
     uint32_t* const rank = sets.parents();  // becomes each run's group rank, 0 for number 2
 
@@ -453,6 +536,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     const size_t width = static_cast<size_t>(map.width);
     // The rows too near the grid's end for the writes past a run's end.
     std::vector<uint16_t> spare(width + 8);
+    std::vector<uint16_t> rowRuns(2 * (width / 2 + 1));  // one row's runs, as in the table
     std::vector<int32_t> squares;  // per group
     squares.reserve(1024);
     uint32_t groups = 0;
@@ -464,8 +548,8 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         uint16_t* const row = direct ? target : spare.data();
         BitWord* const bits = land.Row(y);
         const size_t count = runs.Count(y);
-        const uint16_t* const starts = runs.starts.get() + run;
-        const uint16_t* const ends = runs.ends.get() + run;
+        // The row's runs out of the table first, which the row may cover.
+        std::memcpy(rowRuns.data(), runs.Row(y), 4 * count);
         // The row not land first, then its runs: eight entries at a time,
         // then eight not land again from the run's end on, which the next
         // run or row overwrites.
@@ -473,22 +557,16 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         for (; x + 8 <= width; x += 8) StoreEight(row + x, kNotLand);
         for (; x < width; ++x) row[x] = kNotLand;
         for (size_t i = 0; i < count; ++i, ++run) {
-            // Runs are met in scan order and point to lower runs, so a run's
-            // parent has its group's rank already.
-            const uint32_t parent = rank[run];
-            const bool first = parent == run;
-            const uint32_t g = first ? groups : rank[parent];
-            rank[run] = g;
-            if (first) {
+            if (RankRun(rank, run, groups)) {
                 squares.push_back(0);
-                ++groups;
-                if (g == kNumberCount - 1) {
-                    lastX = starts[i];
+                if (groups == kNumberCount) {
+                    lastX = rowRuns[2 * i];
                     lastY = y;
                 }
             }
-            uint16_t* const from = row + starts[i];
-            uint16_t* const to = row + ends[i] + 1;
+            const uint32_t g = rank[run];
+            uint16_t* const from = row + rowRuns[2 * i];
+            uint16_t* const to = row + rowRuns[2 * i + 1] + 1;
             squares[g] += static_cast<int32_t>(to - from);
             // A group the numbers did not reach is out of numbers.
             const uint16_t value = g < kNumberCount ? static_cast<uint16_t>(kFirstNumber + g) : kOutOfNumbers;
@@ -496,13 +574,47 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             StoreEight(to, kNotLand);
             // A group out of numbers leaves the land bitmap, which from here
             // on holds the numbered squares only.
-            if (groups > kNumberCount) DropBits(bits, starts[i], ends[i], g >= kNumberCount ? ~BitWord{0} : 0);
+            if (groups > kNumberCount) DropBits(bits, rowRuns[2 * i], rowRuns[2 * i + 1], g >= kNumberCount ? ~BitWord{0} : 0);
         }
         if (!direct) std::copy(row, row + width, target);
     }
-    if (squares.size() > kNumberCount) squares.resize(kNumberCount);
-    for (const int32_t n : squares) landMasses.Add().squareCount = n;
+    AddLandMasses(landMasses, squares);
     if (groups >= kNumberCount) MarkOutOfNumbers(entries, land, map, lastX, lastY);
+}
+
+void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
+                               const TerrainTable& terrain) {
+    const RowBits land = LandBits(map, terrain, sites);
+    const LandRuns runs(land, map.height, nullptr);
+    RunSets sets = JoinRuns(land, runs, map);
+    uint32_t* const rank = sets.parents();
+    std::vector<int32_t> squares;  // per group
+    squares.reserve(1024);
+    uint32_t groups = 0;
+    for (uint32_t run = 0; run < runs.size(); ++run) {
+        if (RankRun(rank, run, groups)) squares.push_back(0);
+        squares[rank[run]] += runs.columns[2 * run + 1] - runs.columns[2 * run] + 1;
+    }
+    AddLandMasses(landMasses, squares);
+    // Each city joins the land mass of the run its square lies in, if the
+    // numbers reached that run's group: the last run of its row starting at
+    // or before its column, if that run reaches the column.
+    for (const CitySite& s : sites) {
+        const uint16_t* const row = runs.Row(s.y);
+        const size_t count = runs.Count(s.y);
+        size_t lo = 0, hi = count;  // the runs starting at or before s.x are those before hi
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (row[2 * mid] <= s.x) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        if (hi == 0 || row[2 * (hi - 1) + 1] < s.x) continue;
+        const uint32_t g = rank[runs.First(s.y) + hi - 1];
+        if (g < kNumberCount) landMasses.Find(static_cast<uint16_t>(kFirstNumber + g))->cities.push_back(s);
+    }
 }
 
 }  // namespace tarnvale

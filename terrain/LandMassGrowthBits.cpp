@@ -63,76 +63,109 @@ FillMap::~FillMap() {
     delete[] changed_;
 }
 
+namespace {
+
+// Rows 0 .. rows - 1 of the host's codes from a land and a coast byte (bit r
+// for row r): land as `C`, coast that is not land as `s`, the rest untouched.
+inline void WriteRows(TerrainCode* codes, uint32_t land, uint32_t coast, int32_t rows) {
+    const uint32_t c = coast & ~land;
+    for (int32_t r = 0; r < rows; ++r) {
+        if ((land >> r) & 1u) codes[r] = code::kLand;
+        else if ((c >> r) & 1u) codes[r] = code::kCoast;
+    }
+}
+
+// The same for eight rows.
+inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
+#if defined(__SSE2__)
+    // Lane r takes bit r of the land and of the coast byte.
+    const uint32_t c = coast & ~land;
+    const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
+    const __m128i isLand = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(land)), laneBit), laneBit);
+    const __m128i isCoast = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(c)), laneBit), laneBit);
+    const __m128i made = _mm_or_si128(_mm_and_si128(isLand, _mm_set1_epi16(static_cast<short>(code::kLand))),
+                                      _mm_and_si128(isCoast, _mm_set1_epi16(static_cast<short>(code::kCoast))));
+    __m128i* at = reinterpret_cast<__m128i*>(codes);
+    const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
+    _mm_storeu_si128(at, _mm_or_si128(kept, made));
+#else
+    WriteRows(codes, land, coast, 8);
+#endif
+}
+
+// Marks of changed bytes as WriteChanged reads them: a machine word at a
+// time (a 64-bit scan costs a call on 32-bit targets).
+using MarkWord = uintptr_t;
+constexpr size_t kMarkBits = 8 * sizeof(MarkWord);
+inline int LowestMark(MarkWord marks) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    return __builtin_ctzll(marks);
+#else
+    return __builtin_ctz(marks);
+#endif
+}
+
+}  // namespace
+
 void FillMap::WriteChanged() {
     // The marks are read a word at a time; a marked byte's column follows
     // from the last one's, as the walk only goes forward. The marked bytes
-    // lie far apart in the host's map on a large map: they are taken in
-    // batches, each byte's codes asked for as it is found, and written once
-    // the batch is found, so that the misses of a batch overlap. (Members
-    // are read into locals: the stores below could change them.)
-    constexpr size_t kBatch = 32;
-    ChangedByte batch[kBatch];
+    // lie far apart in the host's map and in the planes on a large map: each
+    // byte's codes and bits are asked for as it is found and written kAhead
+    // bytes later, so that the misses of that many overlap. A column's
+    // last byte, whose rows may end before its eighth, is written at once.
+    // (Members are read into locals: the stores below could change them.)
+    constexpr size_t kAhead = 32;
+    TerrainCode* codes[kAhead];
+    const uint8_t* lands[kAhead];
     size_t found = 0;
     const size_t stride = stride_;
+    const int32_t height = height_;
+    const size_t fullBytes = static_cast<size_t>(height_) / 8;  // bytes whose eight rows are on the map
     const TerrainGrid grid = grid_;
-    const uint8_t* const bits = bits_;
+    uint8_t* const bits = bits_;
     uint8_t* const changed = changed_;
-    const size_t words = changedWords_;
+    const size_t words = changedWords_ * (8 / sizeof(MarkWord));
+    if (words == 0) return;
+    size_t columnStart = 0;                // land byte index of the column's first byte
+    const uint8_t* columnLand = bits;      // the column's land bits
+    TerrainCode* columnCodes = grid[0];    // its codes
     size_t x = 0;
-    size_t columnStart = 0;  // land byte index of column x's first byte
     for (size_t w = 0; w < words; ++w) {
-        uint64_t marks;
-        std::memcpy(&marks, changed + 8 * w, sizeof marks);
+        MarkWord marks;
+        std::memcpy(&marks, changed + sizeof marks * w, sizeof marks);
         if (marks == 0) continue;
-        const uint64_t none = 0;
-        std::memcpy(changed + 8 * w, &none, sizeof none);
+        const MarkWord none = 0;
+        std::memcpy(changed + sizeof none * w, &none, sizeof none);
         do {
-            const size_t i = 64 * w + static_cast<size_t>(__builtin_ctzll(marks));
+            const size_t i = kMarkBits * w + static_cast<size_t>(LowestMark(marks));
             marks &= marks - 1;
-            while (i - columnStart >= stride) {
-                columnStart += stride;
-                ++x;
+            if (i - columnStart >= stride) {
+                do {
+                    columnStart += stride;
+                    ++x;
+                } while (i - columnStart >= stride);
+                columnLand = bits + 2 * stride * x;
+                columnCodes = grid[x];
             }
             const size_t j = i - columnStart;
-            const uint8_t* land = bits + 2 * stride * x + j;
-            ChangedByte& next = batch[found++];
-            next.codes = grid[x] + 8 * j;
-            next.land = land[0];
-            next.coast = land[stride];
-            next.y0 = static_cast<int32_t>(8 * j);
-            __builtin_prefetch(next.codes, 1);
-            if (found == kBatch) {
-                for (size_t k = 0; k < kBatch; ++k) WriteByte(batch[k]);
-                found = 0;
+            if (j >= fullBytes) {
+                WriteRows(columnCodes + 8 * j, columnLand[j], columnLand[j + stride], height - static_cast<int32_t>(8 * j));
+                continue;
             }
+            // The byte kAhead bytes back is written as this one is asked for.
+            const size_t slot = found % kAhead;
+            if (found >= kAhead) WriteEight(codes[slot], lands[slot][0], lands[slot][stride]);
+            codes[slot] = columnCodes + 8 * j;
+            lands[slot] = columnLand + j;
+            __builtin_prefetch(codes[slot], 1);
+            __builtin_prefetch(lands[slot]);
+            __builtin_prefetch(lands[slot] + stride);
+            ++found;
         } while (marks != 0);
     }
-    for (size_t k = 0; k < found; ++k) WriteByte(batch[k]);
-}
-
-// Rows y0 .. y0 + 7 of a column (those on the map) from its land and coast
-// byte: land as `C`, coast that is not land as `s`, the rest untouched.
-inline void FillMap::WriteByte(const ChangedByte& b) const {
-    const uint32_t l = b.land;
-    const uint32_t c = b.coast & ~l;
-#if defined(__SSE2__)
-    if (b.y0 + 8 <= height_) {
-        // Lane r takes bit r of the land and of the coast byte.
-        const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
-        const __m128i isLand = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(l)), laneBit), laneBit);
-        const __m128i isCoast = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(c)), laneBit), laneBit);
-        const __m128i made = _mm_or_si128(_mm_and_si128(isLand, _mm_set1_epi16(static_cast<short>(code::kLand))),
-                                          _mm_and_si128(isCoast, _mm_set1_epi16(static_cast<short>(code::kCoast))));
-        __m128i* at = reinterpret_cast<__m128i*>(b.codes);
-        const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
-        _mm_storeu_si128(at, _mm_or_si128(kept, made));
-        return;
-    }
-#endif
-    const int32_t rows = height_ - b.y0 < 8 ? height_ - b.y0 : 8;
-    for (int32_t r = 0; r < rows; ++r) {
-        if ((l >> r) & 1u) b.codes[r] = code::kLand;
-        else if ((c >> r) & 1u) b.codes[r] = code::kCoast;
+    for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) {
+        WriteEight(codes[k % kAhead], lands[k % kAhead][0], lands[k % kAhead][stride]);
     }
 }
 
@@ -190,7 +223,7 @@ inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c]);
+        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c], c >= kCoastRadius && c < kCoastRadius + kBlockSide);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -206,7 +239,7 @@ inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     const FillMap::Planes planes = map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
-        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c]);
+        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c], c >= kCoastRadius && c < kCoastRadius + kBlockSide);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {

@@ -139,10 +139,10 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         const uint64_t coast = c < 5 ? coast0_ : coast1_;
         const int shift = kSlot * (c % 5);
         // Only the block's own columns gain land.
-        const uint32_t landRows =
-            c >= kCoastRadius && c < kCoastRadius + kBlockSide ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
+        const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
+        const uint32_t landRows = gainsLand ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
         const uint32_t coastRows = static_cast<uint32_t>(coast >> shift) & 0x1FFu;
-        planes.MergeRows9(columns.land[c], y0, landRows, coastRows);
+        planes.MergeRows9(columns.land[c], y0, landRows, coastRows, gainsLand);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
@@ -175,8 +175,8 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     const FillMap::Planes planes = columns.map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
-        const uint32_t landRows = c >= kCoastRadius && c < kCoastRadius + kBlockSide ? land_[c] : 0;
-        planes.MergeRows9(columns.land[c], y0, landRows, coast_[c]);
+        const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
+        planes.MergeRows9(columns.land[c], y0, gainsLand ? land_[c] : 0, coast_[c], gainsLand);
     }
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {

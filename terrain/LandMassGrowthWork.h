@@ -103,20 +103,27 @@ public:
         // Adds land and coast to rows y0 .. y0 + 8 of the column (on the
         // map) whose land bits start at `land` (bits r of landRows and
         // coastRows for row y0 + r), and marks the land bytes whose squares
-        // this changes.
-        void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows) const {
+        // this changes. A column that gains no land (`gainsLand` false, as
+        // for the reach's outer columns) leaves its land bits unread.
+        void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows,
+                        bool gainsLand = true) const {
             // Land byte y0 / 8 of the column, counted over the land planes alone.
             const size_t byte = static_cast<size_t>(land - bits) / 2 + static_cast<size_t>(y0 >> 3);
             uint8_t* at = land + (y0 >> 3);
-            uint16_t l, c;
-            std::memcpy(&l, at, sizeof l);
+            uint32_t diff = 0;  // rows whose land or coast bit this sets, from row y0 - y0 % 8
+            if (gainsLand) {
+                uint16_t l;
+                std::memcpy(&l, at, sizeof l);
+                const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
+                std::memcpy(at, &l2, sizeof l2);
+                diff = static_cast<uint32_t>(l ^ l2);
+            }
+            uint16_t c;
             std::memcpy(&c, at + stride, sizeof c);
-            const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
             const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
-            std::memcpy(at, &l2, sizeof l2);
             std::memcpy(at + stride, &c2, sizeof c2);
+            diff |= static_cast<uint32_t>(c ^ c2);
             // Bit 0: the first byte's squares changed, bit 1: the second's.
-            const uint32_t diff = static_cast<uint32_t>((l ^ l2) | (c ^ c2));
             const uint32_t bytes = ((diff & 0xFFu) + 0xFFu) >> 8 | (((diff >> 8) + 0xFFu) >> 8) << 1;
             uint8_t* mark = changed + (byte >> 3);
             uint16_t m;
@@ -132,16 +139,6 @@ public:
     void WriteChanged();
 
 private:
-    // A changed land byte: the host's codes of its first row y0, and its
-    // land and coast bits.
-    struct ChangedByte {
-        TerrainCode* codes;
-        uint8_t land;
-        uint8_t coast;
-        int32_t y0;
-    };
-    void WriteByte(const ChangedByte& b) const;
-
     int32_t height_;     // rows of the map
     size_t stride_;      // bytes per column and plane: height / 8 + 2
     uint8_t* bits_;      // per column: its land bytes, then its coast bytes
