@@ -108,17 +108,32 @@ void AttachCities(LandMassTable& landMasses, const LandMassGrid& landMassGrid, c
     }
 }
 
+// Whether the operations define land masses from runs: a row of the runs'
+// bitmap takes a whole word however narrow the map, which on maps a few
+// squares wide would be several bytes a square.
+bool ByRuns(const MapView& map) {
+    constexpr int32_t kNarrowestForRuns = 4;
+    return map.width >= kNarrowestForRuns && map.width <= kWidestForRuns;
+}
+
 }  // namespace
 
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                       const MapView& map, const TerrainTable& terrain) {
-    // A row of the runs' bitmap takes a whole word however narrow the map:
-    // on maps a few squares wide that would be several bytes a square.
-    constexpr int32_t kNarrowestForRuns = 4;
-    if (map.width < kNarrowestForRuns || map.width > kWidestForRuns) {
+    if (!ByRuns(map)) {
         DefineLandMassesByScanAndFill(landMasses, landMassGrid, sites, map, terrain);
     } else {
         DefineLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
+    }
+}
+
+void DefineLandMassTable(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
+                         const TerrainTable& terrain) {
+    if (ByRuns(map)) {
+        NumberLandMassTableByRuns(landMasses, sites, map, terrain);
+    } else {
+        LandMassGrid landMassGrid(map.width, map.height);
+        DefineLandMassesByScanAndFill(landMasses, landMassGrid, sites, map, terrain);
     }
 }
 

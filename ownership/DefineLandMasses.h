@@ -21,6 +21,13 @@ namespace tarnvale {
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                       const MapView& map, const TerrainTable& terrain);
 
+// The land masses alone, with their square counts and cities, as
+// DefineLandMasses leaves them, for callers that need no LandMassGrid after
+// the definition (the owner engine): on maps the runs form takes, without
+// one.
+void DefineLandMassTable(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
+                         const TerrainTable& terrain);
+
 // The same from runs of land per row (DefineLandMassesByRuns.cpp), on a map
 // at most kWidestForRuns wide; DefineLandMasses takes this form for maps at
 // least four squares wide and no wider than that.

@@ -72,6 +72,9 @@ private:
     std::vector<BitWord> words_;
 };
 
+// The most land codes compared one by one when the land bitmap is made.
+constexpr size_t kMostComparedCodes = 12;
+
 // The land bitmap. Eight columns of the host's map are read side by side
 // from top to bottom, each in its own order, and their bits written as one
 // byte of each row's words (the targets are little-endian).
@@ -86,13 +89,49 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     const size_t rowBytes = land.rowWords() * sizeof(BitWord);
     uint8_t* const bytes = reinterpret_cast<uint8_t*>(land.Row(0));
     const int32_t height = map.height;
+#if defined(__SSE2__)
+    // With a few land codes, sixteen rows of eight columns at a time by
+    // comparing the codes with each of them; the rows left after the last
+    // sixteen by the look-up below.
+    std::vector<uint16_t> landCodes;
+    for (uint32_t c = 0; c < 65536 && landCodes.size() <= kMostComparedCodes; ++c) {
+        if (isLand[c]) landCodes.push_back(static_cast<uint16_t>(c));
+    }
+    const int32_t compared = landCodes.size() <= kMostComparedCodes ? height - height % 16 : 0;
+    __m128i wanted[kMostComparedCodes];
+    const size_t wantedCount = std::min(landCodes.size(), kMostComparedCodes);
+    for (size_t i = 0; i < wantedCount; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    for (int32_t x = 0; x + 8 <= map.width; x += 8) {
+        for (int32_t y = 0; y < compared; y += 16) {
+            __m128i rows = _mm_setzero_si128();
+            for (int c = 0; c < 8; ++c) {
+                const TerrainCode* codes = map.grid[x + c] + y;
+                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
+                __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
+                for (size_t i = 0; i < wantedCount; ++i) {
+                    landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
+                    landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
+                }
+                rows = _mm_or_si128(rows, _mm_and_si128(_mm_packs_epi16(landLo, landHi),
+                                                        _mm_set1_epi8(static_cast<char>(1 << c))));
+            }
+            uint8_t row[16];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), rows);
+            uint8_t* out = bytes + x / 8 + static_cast<size_t>(y) * rowBytes;
+            for (int j = 0; j < 16; ++j, out += rowBytes) *out = row[j];
+        }
+    }
+#else
+    const int32_t compared = 0;
+#endif
     int32_t x = 0;
     for (; x + 8 <= map.width; x += 8) {
         const TerrainCode* const* k = map.grid + x;
         const TerrainCode *k0 = k[0], *k1 = k[1], *k2 = k[2], *k3 = k[3];
         const TerrainCode *k4 = k[4], *k5 = k[5], *k6 = k[6], *k7 = k[7];
-        uint8_t* out = bytes + x / 8;
-        for (int32_t y = 0; y < height; ++y, out += rowBytes) {
+        uint8_t* out = bytes + x / 8 + static_cast<size_t>(compared) * rowBytes;
+        for (int32_t y = compared; y < height; ++y, out += rowBytes) {
             *out = static_cast<uint8_t>(isLand[k0[y]] | isLand[k1[y]] << 1 | isLand[k2[y]] << 2 | isLand[k3[y]] << 3 |
                                         isLand[k4[y]] << 4 | isLand[k5[y]] << 5 | isLand[k6[y]] << 6 |
                                         isLand[k7[y]] << 7);
@@ -144,7 +183,7 @@ size_t RowRuns(const BitWord* row, size_t words, uint16_t* columns) {
 // of the land-mass grid's own entries where the rows written before a run
 // is read cannot reach it; elsewhere in memory of its own.
 struct LandRuns {
-    LandRuns(const RowBits& land, int32_t height, LandMassGrid& grid) : rowFirst(static_cast<size_t>(height) + 1) {
+    LandRuns(const RowBits& land, int32_t height, LandMassGrid* grid) : rowFirst(static_cast<size_t>(height) + 1) {
         size_t runs = 0;
         for (int32_t y = 0; y < height; ++y) {
             rowFirst[static_cast<size_t>(y)] = static_cast<uint32_t>(runs);
@@ -152,7 +191,7 @@ struct LandRuns {
         }
         rowFirst[static_cast<size_t>(height)] = static_cast<uint32_t>(runs);
         count = runs;
-        columns = InGrid(grid, height);
+        columns = grid != nullptr ? InGrid(*grid, height) : nullptr;
         if (columns == nullptr) {
             own.reset(new uint16_t[2 * runs + 2]);
             columns = own.get();
@@ -464,12 +503,31 @@ void MarkOutOfNumbers(uint16_t* entries, const RowBits& numbered, const MapView&
     }
 }
 
+// Gives run `run` its group's rank (0 for number 2) in place of its parent:
+// runs are met in scan order and point to lower runs, so a run's parent has
+// its group's rank already, and a root starts the next group. True for a
+// root.
+inline bool RankRun(uint32_t* rank, uint32_t run, uint32_t& groups) {
+    const uint32_t parent = rank[run];
+    const bool root = parent == run;
+    rank[run] = root ? groups : rank[parent];
+    groups += root ? 1 : 0;
+    return root;
+}
+
+// The land masses, numbered, with their square counts, from `squares` per
+// group in rank order; the groups the numbers do not reach are left out.
+void AddLandMasses(LandMassTable& landMasses, const std::vector<int32_t>& squares) {
+    const size_t numbered = std::min(squares.size(), static_cast<size_t>(kNumberCount));
+    for (size_t g = 0; g < numbered; ++g) landMasses.Add().squareCount = squares[g];
+}
+
 }  // namespace
 
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                             const MapView& map, const TerrainTable& terrain) {
     RowBits land = LandBits(map, terrain, sites);
-    const LandRuns runs(land, map.height, landMassGrid);
+    const LandRuns runs(land, map.height, &landMassGrid);
     RunSets sets = JoinRuns(land, runs, map);
     uint32_t* const rank = sets.parents();  // becomes each run's group rank, 0 for number 2
 
@@ -499,20 +557,14 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         for (; x + 8 <= width; x += 8) StoreEight(row + x, kNotLand);
         for (; x < width; ++x) row[x] = kNotLand;
         for (size_t i = 0; i < count; ++i, ++run) {
-            // Runs are met in scan order and point to lower runs, so a run's
-            // parent has its group's rank already.
-            const uint32_t parent = rank[run];
-            const bool first = parent == run;
-            const uint32_t g = first ? groups : rank[parent];
-            rank[run] = g;
-            if (first) {
+            if (RankRun(rank, run, groups)) {
                 squares.push_back(0);
-                ++groups;
-                if (g == kNumberCount - 1) {
+                if (groups == kNumberCount) {
                     lastX = rowRuns[2 * i];
                     lastY = y;
                 }
             }
+            const uint32_t g = rank[run];
             uint16_t* const from = row + rowRuns[2 * i];
             uint16_t* const to = row + rowRuns[2 * i + 1] + 1;
             squares[g] += static_cast<int32_t>(to - from);
@@ -526,9 +578,43 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         }
         if (!direct) std::copy(row, row + width, target);
     }
-    if (squares.size() > kNumberCount) squares.resize(kNumberCount);
-    for (const int32_t n : squares) landMasses.Add().squareCount = n;
+    AddLandMasses(landMasses, squares);
     if (groups >= kNumberCount) MarkOutOfNumbers(entries, land, map, lastX, lastY);
+}
+
+void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
+                               const TerrainTable& terrain) {
+    const RowBits land = LandBits(map, terrain, sites);
+    const LandRuns runs(land, map.height, nullptr);
+    RunSets sets = JoinRuns(land, runs, map);
+    uint32_t* const rank = sets.parents();
+    std::vector<int32_t> squares;  // per group
+    squares.reserve(1024);
+    uint32_t groups = 0;
+    for (uint32_t run = 0; run < runs.size(); ++run) {
+        if (RankRun(rank, run, groups)) squares.push_back(0);
+        squares[rank[run]] += runs.columns[2 * run + 1] - runs.columns[2 * run] + 1;
+    }
+    AddLandMasses(landMasses, squares);
+    // Each city joins the land mass of the run its square lies in, if the
+    // numbers reached that run's group: the last run of its row starting at
+    // or before its column, if that run reaches the column.
+    for (const CitySite& s : sites) {
+        const uint16_t* const row = runs.Row(s.y);
+        const size_t count = runs.Count(s.y);
+        size_t lo = 0, hi = count;  // the runs starting at or before s.x are those before hi
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (row[2 * mid] <= s.x) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        if (hi == 0 || row[2 * (hi - 1) + 1] < s.x) continue;
+        const uint32_t g = rank[runs.First(s.y) + hi - 1];
+        if (g < kNumberCount) landMasses.Find(static_cast<uint16_t>(kFirstNumber + g))->cities.push_back(s);
+    }
 }
 
 }  // namespace tarnvale

@@ -22,4 +22,10 @@ constexpr int32_t kWidestForRuns = 65535;
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                             const MapView& map, const TerrainTable& terrain);
 
+// The land masses alone, on a map at most kWidestForRuns wide: the same
+// table as NumberLandMassesByRuns gives, with every city attached to its
+// land mass, and no grid.
+void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
+                               const TerrainTable& terrain);
+
 }  // namespace tarnvale

@@ -27,10 +27,11 @@ void RunOwnerEngine(const OperationContext& context, const MapView& map, const s
     const Progress& progress = context.progress();
     RandomSource& rng = context.random();
     LandMassTable landMasses;
-    LandMassGrid landMassGrid(map.width, map.height);
 
+    // Only the land masses are read after the definition, so none of the
+    // engine's stages keeps the number of every square.
     AnnounceStep(progress, true, 0, owner_report::kDefining);
-    DefineLandMasses(landMasses, landMassGrid, sites, map, context.rules().Terrain());
+    DefineLandMassTable(landMasses, sites, map, context.rules().Terrain());
 
     AnnounceStep(progress, args.stageAtEveryStep, 333, owner_report::kRefining);
     std::vector<const LandMass*> chosen;

@@ -1,12 +1,13 @@
 // Land-mass definition on drawn maps, in both its forms (from runs of land,
-// and by scan and fill); both against a literal implementation (ordered
-// square sets, a FIFO of map locations, attaching by searching every land
-// mass) on random small maps, and with each other on random maps where the
-// numbers run out.
+// and by scan and fill) and as the land masses alone without a grid; all
+// against a literal implementation (ordered square sets, a FIFO of map
+// locations, attaching by searching every land mass) on random small maps,
+// and with each other on random maps where the numbers run out.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
+#include <string>
 
 #include "vocabulary/MapLocation.h"
 #include "ownership/DefineLandMasses.h"
@@ -43,6 +44,24 @@ Defined Define(const Form& form, MapHolder& map, bool wrapX, bool wrapY, const s
 }
 
 CitySite Site(int32_t x, int32_t y, int32_t index, int32_t size = 10) { return CitySite{x, y, size, index}; }
+
+// The land masses alone, by the form the owner engine takes and by the
+// runs form on any width.
+using TableForm = void (*)(LandMassTable&, const std::vector<CitySite>&, const MapView&, const TerrainTable&);
+const TableForm kTableForms[] = {DefineLandMassTable, NumberLandMassTableByRuns};
+
+// Same numbers, square counts and cities (by index, in order).
+void ExpectSameTable(const LandMassTable& got, const LandMassTable& want, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].number, want[i].number) << what;
+        ASSERT_EQ(got[i].squareCount, want[i].squareCount) << what << ", land mass " << got[i].number;
+        ASSERT_EQ(got[i].cities.size(), want[i].cities.size()) << what << ", land mass " << got[i].number;
+        for (size_t c = 0; c < got[i].cities.size(); ++c) {
+            EXPECT_EQ(got[i].cities[c].cityIndex, want[i].cities[c].cityIndex) << what;
+        }
+    }
+}
 
 // The grid as text: '-' not land, '!' out of numbers, 'a' for land mass 2,
 // 'b' for 3, and so on.
@@ -166,6 +185,12 @@ TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
         const bool wrapX = gen() & 1, wrapY = gen() & 1;
         std::map<int32_t, LiteralMass> literal;
         const std::vector<uint16_t> want = LiteralDefine(map.View(wrapX, wrapY), fixture::Terrain(), sites, literal);
+        const Defined byScan = Define(kForms[1], map, wrapX, wrapY, sites);
+        for (const TableForm tableForm : kTableForms) {
+            LandMassTable table;
+            tableForm(table, sites, map.View(wrapX, wrapY), fixture::Terrain());
+            ExpectSameTable(table, byScan.table, "land masses alone, round " + std::to_string(round));
+        }
         for (const Form& form : kForms) {
             const Defined got = Define(form, map, wrapX, wrapY, sites);
             ASSERT_EQ(got.grid, want) << "round " << round << ", " << form.name;
@@ -199,6 +224,9 @@ TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
             const Defined got = Define(Form{"as the operations choose", DefineLandMasses}, map, wrap, wrap, sites);
             ASSERT_EQ(got.grid, want) << w << " x " << h << (wrap ? ", wrapping" : "");
             ASSERT_EQ(got.table.size(), literal.size()) << w << " x " << h;
+            LandMassTable alone;
+            DefineLandMassTable(alone, sites, map.View(wrap, wrap), fixture::Terrain());
+            ExpectSameTable(alone, got.table, "land masses alone, " + std::to_string(w) + " wide");
         }
     }
 }
@@ -258,6 +286,11 @@ TEST(DefineLandMasses, FormsAgreeWhereTheNumbersRunOut) {
         const Defined want = Define(kForms[1], map, wrapX, wrapY, sites);
         const Defined got = Define(kForms[0], map, wrapX, wrapY, sites);
         ASSERT_EQ(got.grid, want.grid) << "round " << round;
+        for (const TableForm tableForm : kTableForms) {
+            LandMassTable table;
+            tableForm(table, sites, map.View(wrapX, wrapY), fixture::Terrain());
+            ExpectSameTable(table, want.table, "land masses alone, round " + std::to_string(round));
+        }
         ASSERT_EQ(got.table.size(), want.table.size()) << "round " << round;
         for (size_t i = 0; i < got.table.size(); ++i) {
             ASSERT_EQ(got.table[i].squareCount, want.table[i].squareCount) << "round " << round;
