@@ -142,8 +142,9 @@ const ProgressReporter* QuietProgress() { return &kQuiet; }
 // start on a 64-byte boundary: placed at random they ran up to 40 % slower
 // from one build to the next.
 namespace {
-__attribute__((noinline, aligned(64), optimize("align-loops=64"))) uint32_t DrawStreamPiece(uint32_t count) {
-    WordStream words(LibraryRandom());
+__attribute__((noinline, aligned(64), optimize("align-loops=64"))) uint32_t DrawStreamPiece(RandomSource& source,
+                                                                                        uint32_t count) {
+    WordStream words(source);
     uint32_t sum = 0;
     for (uint32_t i = count; i != 0; --i) {
         sum ^= words.NextWord();
@@ -176,7 +177,10 @@ RandomSource& OperationsRandom() {
     return random;
 }
 
-uint32_t DrawRawWords(uint64_t count) { return InPieces(count, DrawStreamPiece); }
+uint32_t DrawStreamWords(RandomSource& source, uint64_t count) {
+    return InPieces(count, [&source](uint32_t n) { return DrawStreamPiece(source, n); });
+}
+uint32_t DrawRawWords(uint64_t count) { return DrawStreamWords(LibraryRandom(), count); }
 uint32_t DrawSharedWords(uint64_t count) { return InPieces(count, DrawSharedPiece); }
 
 double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<void()>& setup,
