@@ -78,11 +78,16 @@ inline void WriteRows(TerrainCode* codes, uint32_t land, uint32_t coast, int32_t
 // The same for eight rows.
 inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
 #if defined(__SSE2__)
-    // Lane r takes bit r of the land and of the coast byte.
+    // Lane r takes bit r of the land and of the coast byte. Each byte is
+    // copied to every lane from a 32-bit value (copying a 16-bit one goes
+    // through memory with some compilers, and the load then waits for the
+    // narrower store).
     const uint32_t c = coast & ~land;
     const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
-    const __m128i isLand = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(land)), laneBit), laneBit);
-    const __m128i isCoast = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(c)), laneBit), laneBit);
+    const __m128i landLanes = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(land * 0x10001u)), 0);
+    const __m128i coastLanes = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(c * 0x10001u)), 0);
+    const __m128i isLand = _mm_cmpeq_epi16(_mm_and_si128(landLanes, laneBit), laneBit);
+    const __m128i isCoast = _mm_cmpeq_epi16(_mm_and_si128(coastLanes, laneBit), laneBit);
     const __m128i made = _mm_or_si128(_mm_and_si128(isLand, _mm_set1_epi16(static_cast<short>(code::kLand))),
                                       _mm_and_si128(isCoast, _mm_set1_epi16(static_cast<short>(code::kCoast))));
     __m128i* at = reinterpret_cast<__m128i*>(codes);
@@ -108,12 +113,13 @@ inline int LowestMark(MarkWord marks) {
 }  // namespace
 
 void FillMap::WriteChanged() {
-    // The marks are read a word at a time; a marked byte's column follows
-    // from the last one's, as the walk only goes forward. The marked bytes
-    // lie far apart in the host's map and in the planes on a large map: each
-    // byte's codes and bits are asked for as it is found and written kAhead
-    // bytes later, so that the misses of that many overlap. A column's
-    // last byte, whose rows may end before its eighth, is written at once.
+    // The marks are read a word at a time, the words that hold marks listed
+    // first; a marked byte's column follows from its word's first column, or
+    // from the last marked byte's within the word. The marked bytes lie far apart in the host's map and in the
+    // planes on a large map: each byte's codes and bits are asked for as it
+    // is found and written kAhead bytes later, so that the misses of that
+    // many overlap. A column's last byte, whose rows may end before its
+    // eighth, is written at once.
     // (Members are read into locals: the stores below could change them.)
     constexpr size_t kAhead = 32;
     TerrainCode* codes[kAhead];
@@ -131,38 +137,61 @@ void FillMap::WriteChanged() {
     const uint8_t* columnLand = bits;      // the column's land bits
     TerrainCode* columnCodes = grid[0];    // its codes
     size_t x = 0;
-    for (size_t w = 0; w < words; ++w) {
-        MarkWord marks;
-        std::memcpy(&marks, changed + sizeof marks * w, sizeof marks);
-        if (marks == 0) continue;
-        const MarkWord none = 0;
-        std::memcpy(changed + sizeof none * w, &none, sizeof none);
-        do {
-            const size_t i = kMarkBits * w + static_cast<size_t>(LowestMark(marks));
-            marks &= marks - 1;
-            if (i - columnStart >= stride) {
-                do {
-                    columnStart += stride;
-                    ++x;
-                } while (i - columnStart >= stride);
+    constexpr size_t kRun = 256;  // words whose marked ones are listed at a time
+    uint32_t listed[kRun];
+    for (size_t run = 0; run < words; run += kRun) {
+        // The words that hold marks, listed without a branch per word: most
+        // words hold none, and a branch on each would miss at nearly every
+        // one that does.
+        const size_t runWords = words - run < kRun ? words - run : kRun;
+        size_t count = 0;
+        for (size_t k = 0; k < runWords; ++k) {
+            MarkWord marks;
+            std::memcpy(&marks, changed + sizeof marks * (run + k), sizeof marks);
+            listed[count] = static_cast<uint32_t>(run + k);
+            count += marks != 0 ? 1 : 0;
+        }
+        for (size_t n = 0; n < count; ++n) {
+            const size_t w = listed[n];
+            MarkWord marks;
+            std::memcpy(&marks, changed + sizeof marks * w, sizeof marks);
+            const MarkWord none = 0;
+            std::memcpy(changed + sizeof none * w, &none, sizeof none);
+            if (kMarkBits * w - columnStart >= stride) {  // the word starts in a later column
+                x = kMarkBits * w / stride;
+                columnStart = x * stride;
                 columnLand = bits + 2 * stride * x;
                 columnCodes = grid[x];
             }
-            const size_t j = i - columnStart;
-            if (j >= fullBytes) {
-                WriteRows(columnCodes + 8 * j, columnLand[j], columnLand[j + stride], height - static_cast<int32_t>(8 * j));
-                continue;
-            }
-            // The byte kAhead bytes back is written as this one is asked for.
-            const size_t slot = found % kAhead;
-            if (found >= kAhead) WriteEight(codes[slot], lands[slot][0], lands[slot][stride]);
-            codes[slot] = columnCodes + 8 * j;
-            lands[slot] = columnLand + j;
-            __builtin_prefetch(codes[slot], 1);
-            __builtin_prefetch(lands[slot]);
-            __builtin_prefetch(lands[slot] + stride);
-            ++found;
-        } while (marks != 0);
+            do {
+                const size_t i = kMarkBits * w + static_cast<size_t>(LowestMark(marks));
+                marks &= marks - 1;
+                // A word spans few columns (many only on the smallest maps).
+                if (i - columnStart >= stride) {
+                    do {
+                        columnStart += stride;
+                        ++x;
+                    } while (i - columnStart >= stride);
+                    columnLand = bits + 2 * stride * x;
+                    columnCodes = grid[x];
+                }
+                const size_t j = i - columnStart;
+                if (j >= fullBytes) {
+                    WriteRows(columnCodes + 8 * j, columnLand[j], columnLand[j + stride],
+                              height - static_cast<int32_t>(8 * j));
+                    continue;
+                }
+                // The byte kAhead bytes back is written as this one is asked for.
+                const size_t slot = found % kAhead;
+                if (found >= kAhead) WriteEight(codes[slot], lands[slot][0], lands[slot][stride]);
+                codes[slot] = columnCodes + 8 * j;
+                lands[slot] = columnLand + j;
+                __builtin_prefetch(codes[slot], 1);
+                __builtin_prefetch(lands[slot]);
+                __builtin_prefetch(lands[slot] + stride);
+                ++found;
+            } while (marks != 0);
+        }
     }
     for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) {
         WriteEight(codes[k % kAhead], lands[k % kAhead][0], lands[k % kAhead][stride]);
