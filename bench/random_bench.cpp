@@ -50,10 +50,6 @@ void Words_StdMt19937(benchmark::State& state) {
 }
 BENCHMARK(Words_StdMt19937);
 
-// A regeneration that makes nothing: a source using it hands out the words
-// already in its buffer again and again, at the cost of the drawing alone.
-void RefillNothing(uint32_t*, uint32_t*, int) {}
-
 // Both generators in turn within every iteration, so that the ratio holds
 // while the machine's speed drifts. Target: ours_per_std <= 0.35. The
 // iteration time is ours. loop_per_std is the same stream loop on a source
@@ -64,9 +60,6 @@ void Words_OursVsStd(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     OperationsRandom().SeedAtFirstDraw(5489u);
     std::mt19937 gen(5489u);
-    static RandomSource idle;
-    idle.SeedAtFirstDraw(5489u);
-    idle.UseRefill(RefillNothing);
     double ours = 0;
     double theirs = 0;
     double loop = 0;
@@ -76,7 +69,7 @@ void Words_OursVsStd(benchmark::State& state) {
         const Clock::time_point t1 = Clock::now();
         benchmark::DoNotOptimize(DrawStdWords(gen, kWordsPerIteration));
         const Clock::time_point t2 = Clock::now();
-        benchmark::DoNotOptimize(DrawStreamWords(idle, kWordsPerIteration));
+        benchmark::DoNotOptimize(DrawIdleWords(kWordsPerIteration));
         const Clock::time_point t3 = Clock::now();
         const double a = std::chrono::duration<double>(t1 - t0).count();
         ours += a;
