@@ -24,6 +24,10 @@
 //   4. The runs again in scan order: a root takes the next land-mass number,
 //      every other run its root's; each row is written once, runs and gaps.
 //
+// The land masses alone (for the owner engine, which reads no grid) stop
+// after the numbering of step 4 without writing a row: each city finds its
+// run among its row's runs, the cities taken row by row.
+//
 // When the numbers run out, at the group numbered 0xFFFD whose first square
 // is S, the scan marks every square after S that it finds unvisited out of
 // numbers. The numbered groups are complete, and each of their fills marked
