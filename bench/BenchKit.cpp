@@ -249,10 +249,6 @@ double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<v
     if (options.squares > 0) {
         const double squares = static_cast<double>(options.squares);
         state.counters["B_per_sq"] = static_cast<double>(peak) / squares;
-        if (options.baselineBytes > 0) {
-            const double beyond = static_cast<double>(peak) - static_cast<double>(options.baselineBytes);
-            state.counters["work_B_per_sq"] = beyond / squares;
-        }
     }
     return opSeconds / static_cast<double>(runs);
 }

@@ -68,8 +68,6 @@ uint32_t DrawIdleWords(uint64_t count);
 // What one measured run reports besides the time.
 struct MeasureOptions {
     int64_t squares = 0;         // map squares, for bytes per square (0: not reported)
-    int64_t baselineBytes = 0;   // bytes of the op's own peak that the target allows (e.g. the
-                                 // land-mass grid); reported as the peak beyond them per square
 };
 
 // Runs `op` once per iteration, `setup` untimed before it, with the library's
@@ -77,7 +75,7 @@ struct MeasureOptions {
 // floor for the words it drew. Sets the iteration time (use UseManualTime)
 // and the counters draws, floor_ms, x_floor (op time / floor), x_shared (op
 // time / the same words through the shared object's NextWord), peak_MiB and
-// (with squares) B_per_sq and, with a baseline, work_B_per_sq.
+// (with squares) B_per_sq.
 // Returns the mean time of one run of the op, in seconds (0 without runs).
 double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<void()>& setup,
                  const std::function<void()>& op, const MeasureOptions& options);

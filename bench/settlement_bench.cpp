@@ -11,8 +11,9 @@
 //    map at 50) at 256, 1024 and 4096 a side; on the largest the 65 532
 //    land-mass numbers run out.
 //
-// Memory: work_B_per_sq is the operation's heap peak beyond its land-mass
-// grid (2 bytes a square), per map square; the host's map is not counted.
+// Memory: B_per_sq is the operation's heap peak per map square (the
+// settlement operations keep no grid of every square's land mass, so all of
+// it is working memory); the host's map is not counted.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -79,12 +80,10 @@ void AssignOwners(MapHolder& map, const AssignArgs& args, std::vector<CityRecord
                                   map.grid(), args, host.data(), players.data());
 }
 
-// A settlement operation's measure: its heap beyond the land-mass grid it
-// makes (2 bytes a square), per square of the map.
+// A settlement operation's measure: its heap peak per square of the map.
 MeasureOptions SettlementMeasure(const MapHolder& map) {
     MeasureOptions options;
     options.squares = map.squares();
-    options.baselineBytes = 2 * map.squares();
     return options;
 }
 
