@@ -142,9 +142,25 @@ const ProgressReporter* QuietProgress() { return &kQuiet; }
 // start on a 64-byte boundary: placed at random they ran up to 40 % slower
 // from one build to the next.
 namespace {
-__attribute__((noinline, aligned(64), optimize("align-loops=64"))) uint32_t DrawStreamPiece(RandomSource& source,
-                                                                                        uint32_t count) {
-    WordStream words(source);
+// A regeneration that makes nothing: a source using it hands out the words
+// already in its buffer again and again, at the cost of the drawing alone.
+void RefillNothing(uint32_t*, uint32_t*, int) {}
+
+RandomSource& IdleRandom() {
+    static RandomSource idle = [] {
+        RandomSource source;
+        source.SeedAtFirstDraw(5489u);
+        source.UseRefill(RefillNothing);
+        return source;
+    }();
+    return idle;
+}
+
+// One loop for every source it is given (the source is a template argument,
+// so that the library's loop compiles to the same code as with no choice).
+template <RandomSource& (*Source)()>
+__attribute__((noinline, aligned(64), optimize("align-loops=64"))) uint32_t DrawStreamPiece(uint32_t count) {
+    WordStream words(Source());
     uint32_t sum = 0;
     for (uint32_t i = count; i != 0; --i) {
         sum ^= words.NextWord();
@@ -177,10 +193,8 @@ RandomSource& OperationsRandom() {
     return random;
 }
 
-uint32_t DrawStreamWords(RandomSource& source, uint64_t count) {
-    return InPieces(count, [&source](uint32_t n) { return DrawStreamPiece(source, n); });
-}
-uint32_t DrawRawWords(uint64_t count) { return DrawStreamWords(LibraryRandom(), count); }
+uint32_t DrawRawWords(uint64_t count) { return InPieces(count, DrawStreamPiece<LibraryRandom>); }
+uint32_t DrawIdleWords(uint64_t count) { return InPieces(count, DrawStreamPiece<IdleRandom>); }
 uint32_t DrawSharedWords(uint64_t count) { return InPieces(count, DrawSharedPiece); }
 
 double RunMeasured(benchmark::State& state, uint32_t seed, const std::function<void()>& setup,

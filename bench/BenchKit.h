@@ -60,8 +60,10 @@ RandomSource& OperationsRandom();
 // (the floor's work), and the same through the shared object's NextWord.
 uint32_t DrawRawWords(uint64_t count);
 uint32_t DrawSharedWords(uint64_t count);
-// DrawRawWords' loop on any source.
-uint32_t DrawStreamWords(RandomSource& source, uint64_t count);
+// DrawRawWords' loop on a source of its own that regenerates nothing: it
+// draws the words already in its buffer again and again, so it costs what
+// the loop costs without the regeneration.
+uint32_t DrawIdleWords(uint64_t count);
 
 // What one measured run reports besides the time.
 struct MeasureOptions {

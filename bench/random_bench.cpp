@@ -50,47 +50,58 @@ void Words_StdMt19937(benchmark::State& state) {
 }
 BENCHMARK(Words_StdMt19937);
 
-// A regeneration that makes nothing: a source using it hands out the words
-// already in its buffer again and again, at the cost of the drawing alone.
-void RefillNothing(uint32_t*, uint32_t*, int) {}
-
 // Both generators in turn within every iteration, so that the ratio holds
 // while the machine's speed drifts. Target: ours_per_std <= 0.35. The
-// iteration time is ours. loop_per_std is the same stream loop on a source
-// that regenerates nothing: the part of ours that no generator could save,
-// the loop's own one word per pass (what is left of ours_per_std is the
-// regeneration's).
+// iteration time is ours.
 void Words_OursVsStd(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     OperationsRandom().SeedAtFirstDraw(5489u);
     std::mt19937 gen(5489u);
-    static RandomSource idle;
-    idle.SeedAtFirstDraw(5489u);
-    idle.UseRefill(RefillNothing);
     double ours = 0;
     double theirs = 0;
-    double loop = 0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         benchmark::DoNotOptimize(DrawRawWords(kWordsPerIteration));
         const Clock::time_point t1 = Clock::now();
         benchmark::DoNotOptimize(DrawStdWords(gen, kWordsPerIteration));
         const Clock::time_point t2 = Clock::now();
-        benchmark::DoNotOptimize(DrawStreamWords(idle, kWordsPerIteration));
-        const Clock::time_point t3 = Clock::now();
         const double a = std::chrono::duration<double>(t1 - t0).count();
         ours += a;
         theirs += std::chrono::duration<double>(t2 - t1).count();
-        loop += std::chrono::duration<double>(t3 - t2).count();
         state.SetIterationTime(a);
     }
     state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
     state.counters["ours_ns"] = ours * 1e9 / static_cast<double>(state.iterations() * kWordsPerIteration);
     state.counters["std_ns"] = theirs * 1e9 / static_cast<double>(state.iterations() * kWordsPerIteration);
     state.counters["ours_per_std"] = ours / theirs;
-    state.counters["loop_per_std"] = loop / theirs;
 }
 BENCHMARK(Words_OursVsStd)->UseManualTime();
+
+// The same comparison for the stream's loop on a source that regenerates
+// nothing: loop_per_std is the part of ours_per_std that no generator could
+// save, the loop's own word per pass; the rest of ours_per_std is the
+// regeneration's. The iteration time is the loop's.
+void Words_LoopVsStd(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    std::mt19937 gen(5489u);
+    double loop = 0;
+    double theirs = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(DrawIdleWords(kWordsPerIteration));
+        const Clock::time_point t1 = Clock::now();
+        benchmark::DoNotOptimize(DrawStdWords(gen, kWordsPerIteration));
+        const Clock::time_point t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        loop += a;
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+    }
+    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
+    state.counters["loop_ns"] = loop * 1e9 / static_cast<double>(state.iterations() * kWordsPerIteration);
+    state.counters["loop_per_std"] = loop / theirs;
+}
+BENCHMARK(Words_LoopVsStd)->UseManualTime();
 
 // Random(n) with a constant n: the reduction compiles to a multiplication.
 void Random_Constant100(benchmark::State& state) {

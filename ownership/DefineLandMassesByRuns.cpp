@@ -24,6 +24,10 @@
 //   4. The runs again in scan order: a root takes the next land-mass number,
 //      every other run its root's; each row is written once, runs and gaps.
 //
+// The land masses alone (for the owner engine, which reads no grid) stop
+// after the numbering of step 4 without writing a row: each city finds its
+// run among its row's runs, the cities taken row by row.
+//
 // When the numbers run out, at the group numbered 0xFFFD whose first square
 // is S, the scan marks every square after S that it finds unvisited out of
 // numbers. The numbered groups are complete, and each of their fills marked
@@ -598,22 +602,41 @@ void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<City
     AddLandMasses(landMasses, squares);
     // Each city joins the land mass of the run its square lies in, if the
     // numbers reached that run's group: the last run of its row starting at
-    // or before its column, if that run reaches the column.
-    for (const CitySite& s : sites) {
-        const uint16_t* const row = runs.Row(s.y);
-        const size_t count = runs.Count(s.y);
-        size_t lo = 0, hi = count;  // the runs starting at or before s.x are those before hi
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            if (row[2 * mid] <= s.x) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
+    // or before its column, if that run reaches the column. The cities are
+    // looked up row by row (sorted by counting), so that the table is read
+    // in its own order, and attached in their own order.
+    const size_t rows = static_cast<size_t>(map.height);
+    std::vector<uint32_t> rowCities(rows + 1, 0);
+    for (const CitySite& s : sites) ++rowCities[static_cast<size_t>(s.y) + 1];
+    for (size_t y = 0; y < rows; ++y) rowCities[y + 1] += rowCities[y];
+    std::vector<uint32_t> byRow(sites.size());
+    {
+        std::vector<uint32_t> next(rowCities.begin(), rowCities.end() - 1);
+        for (size_t i = 0; i < sites.size(); ++i) byRow[next[static_cast<size_t>(sites[i].y)]++] = static_cast<uint32_t>(i);
+    }
+    constexpr uint32_t kNoGroup = ~uint32_t{0};
+    std::vector<uint32_t> groupOf(sites.size(), kNoGroup);
+    for (size_t y = 0; y < rows; ++y) {
+        const uint16_t* const row = runs.Row(static_cast<int32_t>(y));
+        const size_t count = runs.Count(static_cast<int32_t>(y));
+        for (uint32_t k = rowCities[y]; k < rowCities[y + 1]; ++k) {
+            const int32_t x = sites[byRow[k]].x;
+            size_t lo = 0, hi = count;  // the runs starting at or before x are those before hi
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (row[2 * mid] <= x) {
+                    lo = mid + 1;
+                } else {
+                    hi = mid;
+                }
             }
+            if (hi > 0 && row[2 * (hi - 1) + 1] >= x) groupOf[byRow[k]] = rank[runs.First(static_cast<int32_t>(y)) + hi - 1];
         }
-        if (hi == 0 || row[2 * (hi - 1) + 1] < s.x) continue;
-        const uint32_t g = rank[runs.First(s.y) + hi - 1];
-        if (g < kNumberCount) landMasses.Find(static_cast<uint16_t>(kFirstNumber + g))->cities.push_back(s);
+    }
+    for (size_t i = 0; i < sites.size(); ++i) {
+        if (groupOf[i] < kNumberCount) {
+            landMasses.Find(static_cast<uint16_t>(kFirstNumber + groupOf[i]))->cities.push_back(sites[i]);
+        }
     }
 }
 

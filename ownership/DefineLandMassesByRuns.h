@@ -11,7 +11,7 @@
 
 namespace tarnvale {
 
-// The widest map the runs form takes: a row's runs are counted in 16 bits.
+// The widest map the runs form takes: a run's columns are kept in 16 bits.
 constexpr int32_t kWidestForRuns = 65535;
 
 // Phases 1 and 2 of the definition, on a map at most kWidestForRuns wide:
