@@ -8,8 +8,8 @@
 // The filling works on two bits per square (land, and coast) instead of the
 // host's 16-bit codes (FillMap), and writes the squares it lays to the
 // host's map before every report and at its end. A block and the coasts of
-// its squares reach 9 x 9 squares; away from the top and bottom rows their land is read into two
-// 64-bit words once per block (nine 32-bit words on 32-bit targets, where a
+// its squares reach 9 x 9 squares; away from the top and bottom rows their
+// land is read into two 64-bit words once per block (nine 32-bit words on 32-bit targets, where a
 // shift of a 64-bit word by a variable count costs more), so that a coast
 // finds which of its 24 neighbours are land with a few shifts, and is merged
 // back when the block ends. A block first finds its squares that are not
@@ -115,12 +115,12 @@ inline int LowestMark(MarkWord marks) {
 void FillMap::WriteChanged() {
     // The marks are read a word at a time, the words that hold marks listed
     // first; a marked byte's column follows from its word's first column, or
-    // from the last marked byte's within the word. The marked bytes lie far apart in the host's map and in the
-    // planes on a large map: each byte's codes and bits are asked for as it
-    // is found and written kAhead bytes later, so that the misses of that
-    // many overlap. A column's last byte, whose rows may end before its
-    // eighth, is written at once.
-    // (Members are read into locals: the stores below could change them.)
+    // from the last marked byte's within the word. The marked bytes lie far
+    // apart in the host's map and in the planes on a large map: each byte's
+    // codes and bits are asked for as it is found and written kAhead bytes
+    // later, so that the misses of that many overlap. A column's last byte,
+    // whose rows may end before its eighth, is written at once. (Members are
+    // read into locals: the stores below could change them.)
     constexpr size_t kAhead = 32;
     TerrainCode* codes[kAhead];
     const uint8_t* lands[kAhead];
@@ -252,7 +252,8 @@ inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
-        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c], c >= kCoastRadius && c < kCoastRadius + kBlockSide);
+        const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
+        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c], gainsLand);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
@@ -268,7 +269,8 @@ inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     const FillMap::Planes planes = map.ForMerges();
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
-        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c], c >= kCoastRadius && c < kCoastRadius + kBlockSide);
+        const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
+        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c], gainsLand);
     }
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {

@@ -52,11 +52,12 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // every marked byte from the planes and clears its mark, in address order:
 // before every report and at the end, so the host finds at every report
 // exactly the squares laid by then. A square set one at a time (near the top
-// and bottom rows) writes its code at once. Marking costs the walk one store
-// per merged column and no branch; the host's map, eight times the planes'
-// size, is then written in bursts along its columns instead of square by
-// square among the blocks' work, where its stores would push the planes out
-// of the caches.
+// and bottom rows) writes its code at once. Marking costs the walk one
+// read-modify-write per merged column and no branch; the host's map, eight
+// times the planes' size, is then written in address order in bursts instead
+// of square by square among the blocks' work, where its stores would push the
+// planes out of the caches. A byte marked again before a report is written
+// once.
 class FillMap {
 public:
     explicit FillMap(const MapView& map);

@@ -77,9 +77,15 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
     // Sides around the sizes where the fast paths start (5 for a block, 8 for
     // a coast read a column at a time), and larger ones.
     const int32_t sides[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 17, 24, 33, 47, 70};
-    for (int round = 0; round < 160; ++round) {
-        const int32_t w = round < 16 ? sides[round] : sides[pick() % 16];
-        const int32_t h = round < 16 ? sides[(round * 7) % 16] : sides[pick() % 16];
+    // Then larger maps, where the squares laid between two reports lie far
+    // apart, in many columns.
+    const int32_t large[][2] = {{600, 445}, {517, 131}, {129, 1030}};
+    constexpr int kSmallRounds = 160;
+    for (int round = 0; round < kSmallRounds + 3; ++round) {
+        const bool isLarge = round >= kSmallRounds;
+        const int32_t w = isLarge ? large[round - kSmallRounds][0] : round < 16 ? sides[round] : sides[pick() % 16];
+        const int32_t h =
+            isLarge ? large[round - kSmallRounds][1] : round < 16 ? sides[(round * 7) % 16] : sides[pick() % 16];
         const int32_t v = static_cast<int32_t>(pick() % 101);
         const int32_t masses = 1 + static_cast<int32_t>(pick() % 12);
         const int32_t budget = static_cast<int32_t>(pick() % (static_cast<uint32_t>(w * h) + 1));
