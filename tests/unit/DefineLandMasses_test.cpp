@@ -206,11 +206,13 @@ TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
 }
 
 // The operations' choice of form on maps narrower than four squares, as wide
-// as the runs form takes (columns counted in 16 bits) and one wider.
+// as a row's words of bits on either target (a run reaching the last column
+// ends past the last word), as wide as the runs form takes (columns counted
+// in 16 bits) and one wider.
 TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
     std::mt19937 gen(20261220);
     const char codes[] = {'.', '.', ',', 'x', '#', '#', 'h'};
-    const int32_t sizes[][2] = {{1, 9}, {3, 7}, {kWidestForRuns, 3}, {kWidestForRuns + 1, 3}};
+    const int32_t sizes[][2] = {{1, 9}, {3, 7}, {32, 9}, {64, 7}, {128, 5}, {kWidestForRuns, 3}, {kWidestForRuns + 1, 3}};
     for (const auto& size : sizes) {
         const int32_t w = size[0], h = size[1];
         MapHolder map(w, h, '.');
