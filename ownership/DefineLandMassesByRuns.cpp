@@ -79,6 +79,9 @@ private:
     std::vector<BitWord> words_;
 };
 
+// How far ahead in a column of the host's map the land bitmap asks for codes.
+constexpr int32_t kCodesAhead = 512;
+
 // The most land codes compared one by one when the land bitmap is made.
 constexpr size_t kMostComparedCodes = 12;
 
@@ -99,29 +102,43 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
 #if defined(__SSE2__)
     // With a few land codes, sixteen rows of eight columns at a time by
     // comparing the codes with each of them; the rows left after the last
-    // sixteen by the look-up below.
+    // sixteen by the look-up below. Where every land code lies in 1 .. 254,
+    // the codes are first narrowed to bytes (those above 255 become 255,
+    // those from 0x8000 on 0, neither a land code), sixteen compared at once.
     std::vector<uint16_t> landCodes;
     for (uint32_t c = 0; c < 65536 && landCodes.size() <= kMostComparedCodes; ++c) {
         if (isLand[c]) landCodes.push_back(static_cast<uint16_t>(c));
     }
     const int32_t compared = landCodes.size() <= kMostComparedCodes ? height - height % 16 : 0;
+    const bool byBytes = std::all_of(landCodes.begin(), landCodes.end(), [](uint16_t c) { return c >= 1 && c <= 254; });
     __m128i wanted[kMostComparedCodes];
     const size_t wantedCount = std::min(landCodes.size(), kMostComparedCodes);
-    for (size_t i = 0; i < wantedCount; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    for (size_t i = 0; i < wantedCount; ++i) {
+        wanted[i] = byBytes ? _mm_set1_epi8(static_cast<char>(landCodes[i])) : _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    }
     for (int32_t x = 0; x + 8 <= map.width; x += 8) {
         for (int32_t y = 0; y < compared; y += 16) {
             __m128i rows = _mm_setzero_si128();
             for (int c = 0; c < 8; ++c) {
                 const TerrainCode* codes = map.grid[x + c] + y;
+                // Each column is its own stream from memory: asked for some
+                // lines ahead, so that eight streams keep arriving together.
+                _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
                 const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
                 const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
-                __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
-                for (size_t i = 0; i < wantedCount; ++i) {
-                    landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
-                    landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
+                __m128i land = _mm_setzero_si128();
+                if (byBytes) {
+                    const __m128i narrow = _mm_packus_epi16(lo, hi);
+                    for (size_t i = 0; i < wantedCount; ++i) land = _mm_or_si128(land, _mm_cmpeq_epi8(narrow, wanted[i]));
+                } else {
+                    __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
+                    for (size_t i = 0; i < wantedCount; ++i) {
+                        landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
+                        landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
+                    }
+                    land = _mm_packs_epi16(landLo, landHi);
                 }
-                rows = _mm_or_si128(rows, _mm_and_si128(_mm_packs_epi16(landLo, landHi),
-                                                        _mm_set1_epi8(static_cast<char>(1 << c))));
+                rows = _mm_or_si128(rows, _mm_and_si128(land, _mm_set1_epi8(static_cast<char>(1 << c))));
             }
             uint8_t row[16];
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row), rows);
@@ -529,17 +546,6 @@ void OrSpread(BitWord* into, const BitWord* row, size_t words, int32_t width, bo
     }
 }
 
-// Clears the bits first..last (inclusive) of a row that are set in `drop`,
-// a word at a time.
-inline void DropBits(BitWord* row, int32_t first, int32_t last, BitWord drop) {
-    const size_t from = static_cast<size_t>(first) / kBitWordBits, to = static_cast<size_t>(last) / kBitWordBits;
-    for (size_t w = from; w <= to; ++w) {
-        const BitWord low = w == from ? ~BitWord{0} << (first % kBitWordBits) : ~BitWord{0};
-        const BitWord high = w == to ? ~BitWord{0} >> (kBitWordBits - 1 - last % kBitWordBits) : ~BitWord{0};
-        row[w] &= ~(low & high & drop);
-    }
-}
-
 // Clears the bits first..last (inclusive) of a row.
 void ClearBits(BitWord* row, int32_t first, int32_t last) {
     for (int32_t x = first; x <= last; ++x) row[x / kBitWordBits] &= ~(BitWord{1} << (x % kBitWordBits));
@@ -567,6 +573,24 @@ inline void MarkEight(uint16_t* at, unsigned marks, const uint16_t* end) {
         if ((marks >> k) & 1u) at[k] = kOutOfNumbers;
     }
 #endif
+}
+
+// Clears the bits of a row whose entries in `made` (the row as written)
+// are kOutOfNumbers, sixteen at a time.
+void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i out = _mm_set1_epi16(static_cast<short>(kOutOfNumbers));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i lo = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(made + x)), out);
+        const __m128i hi = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(made + x + 8)), out);
+        const BitWord drop = static_cast<BitWord>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+        bits[x / kBitWordBits] &= ~(drop << (x % kBitWordBits));
+    }
+#endif
+    for (; x < width; ++x) {
+        if (made[x] == kOutOfNumbers) bits[x / kBitWordBits] &= ~(BitWord{1} << (x % kBitWordBits));
+    }
 }
 
 // After the numbers ran out at the first square (startX, startY) of the last
@@ -632,10 +656,11 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     const uint32_t* const value = sets.parents();
 
     // Pass 2: the rows from the bottom up, each made in a row of its own
-    // (not land, then its runs eight entries at a time, then eight not land
-    // again from the run's end on, which the next run overwrites) and
-    // copied into the grid once its runs are read.
-    std::vector<uint16_t> made(width + 8);
+    // (not land, then each run's first sixteen entries, any further ones
+    // eight at a time, then sixteen not land from the run's end on, which
+    // the next run overwrites: no branch on a run's length up to sixteen)
+    // and copied into the grid once its runs are read.
+    std::vector<uint16_t> made(width + 16);
     uint16_t* const out = made.data();
     int32_t lastX = -1, lastY = -1;  // the first square of the group numbered kLastNumber
     for (int32_t y = map.height - 1; y >= 0; --y) {
@@ -645,6 +670,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         for (; x + 8 <= width; x += 8) StoreEight(out + x, kNotLand);
         for (; x < width; ++x) out[x] = kNotLand;
         const unsigned char* run = store.Run(runs);
+        uint16_t outOfNumbers = 0;  // whether a run of the row is
         for (size_t i = 0; i < count; ++i, run += RunStore::kRunBytes) {
             uint16_t columns[2];
             uint32_t label;
@@ -657,12 +683,16 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
                 lastY = y;
             }
             uint16_t* const to = out + stop;
-            for (uint16_t* at = out + start; at < to; at += 8) StoreEight(at, v);
+            StoreEight(out + start, v);
+            StoreEight(out + start + 8, v);
+            for (uint16_t* at = out + start + 16; at < to; at += 8) StoreEight(at, v);
             StoreEight(to, kNotLand);
-            // A group out of numbers leaves the land bitmap, which from here
-            // on holds the numbered squares only.
-            if (v == kOutOfNumbers) DropBits(land.Row(y), start, stop - 1, ~BitWord{0});
+            StoreEight(to + 8, kNotLand);
+            outOfNumbers |= v == kOutOfNumbers ? 1 : 0;
         }
+        // Groups out of numbers leave the land bitmap, which from here on
+        // holds the numbered squares only.
+        if (outOfNumbers != 0) DropOutOfNumbers(land.Row(y), out, width);
         StreamEntries(entries + static_cast<size_t>(y) * width, out, width);
     }
 #if defined(__SSE2__)
