@@ -190,20 +190,21 @@ inline BitWord RunEnds(const BitWord* row, size_t i, size_t words) {
 // row turns from sea to land or back alternate as a run's first column and
 // the column after its last, so one pass over those turns reads them all.
 // `columns` takes width + 1 entries at most. Returns the number of runs.
-size_t RowRuns(const BitWord* row, size_t words, int32_t width, uint16_t* columns) {
-    size_t n = 0;
+// Kept out of line, so that its loop has the registers to itself (the
+// 32-bit targets have seven).
+[[gnu::noinline]] size_t RowRuns(const BitWord* row, size_t words, int32_t width, uint16_t* columns) {
+    uint16_t* out = columns;
     BitWord carry = 0;  // the last column of the word before
-    for (size_t i = 0; i < words; ++i) {
-        const BitWord w = row[i];
-        const int32_t base = static_cast<int32_t>(i * kBitWordBits);
-        for (BitWord turns = w ^ ((w << 1) | carry); turns != 0; turns &= turns - 1) {
-            columns[n++] = static_cast<uint16_t>(base + LowestBit(turns));
-        }
+    const BitWord* const end = row + words;
+    for (uint32_t base = 0; row != end; ++row, base += kBitWordBits) {
+        const BitWord w = *row;
+        BitWord turns = w ^ ((w << 1) | carry);
         carry = w >> (kBitWordBits - 1);
+        for (; turns != 0; turns &= turns - 1) *out++ = static_cast<uint16_t>(base + static_cast<uint32_t>(LowestBit(turns)));
     }
     // A run reaching the last column of a row that fills its last word.
-    if (carry != 0) columns[n++] = static_cast<uint16_t>(width);
-    return n / 2;
+    if (carry != 0) *out++ = static_cast<uint16_t>(width);
+    return static_cast<size_t>(out - columns) / 2;
 }
 
 // Per value of a byte, per bit position k: the set bits at k or below, and
