@@ -19,13 +19,13 @@
 //      and the labels of the further upper runs it touches are joined with
 //      it by union-find, the lower label always the root. Labels are given
 //      in scan order, so a group's root is the label of its first run, the
-//      run holding its first square. Only the labels are kept, four bytes a
-//      run, at the front of the land-mass grid's own entries.
+//      run holding its first square. Each run is kept with its label, eight bytes
+//      a run, at the front of the land-mass grid's own entries.
 //   3. The labels numbered: the roots in order take the land-mass numbers,
 //      every other label its root's.
-//   4. Pass 2, the rows from the bottom: each row's runs read again, and the
-//      row written once, runs and gaps, from its runs' labels (which lie
-//      below the rows written before them).
+//   4. Pass 2, the rows from the bottom: each row written once, runs and
+//      gaps, from its runs and their labels (which lie below the rows
+//      written before them), past the caches.
 //
 // The land masses alone (for the owner engine, which reads no grid) need no
 // second pass and keep no label per run: the squares are counted per label
@@ -36,7 +36,8 @@
 // numbers. The numbered groups are complete, and each of their fills marked
 // the non-land squares around it not land; so after S a square keeps
 // kNotLand only when it touches a numbered square, and every other square
-// after S, land of the later groups included, is out of numbers.
+// after S, land of the later groups included, is out of numbers. Pass 2
+// marks them in each row before the row goes to the grid.
 #include "ownership/DefineLandMassesByRuns.h"
 
 #include <algorithm>
@@ -595,35 +596,49 @@ void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
 }
 
 // After the numbers ran out at the first square (startX, startY) of the last
-// numbered group: every square after it that touches no numbered square
-// becomes kOutOfNumbers. `numbered` holds the squares of the numbered groups.
-void MarkOutOfNumbers(uint16_t* entries, const RowBits& numbered, const MapView& map, int32_t startX, int32_t startY) {
+// numbered group: every square of row y (entries `row`, which may be read
+// and written up to `end`) after that square that touches no numbered square becomes
+// kOutOfNumbers. `numbered` holds the squares of the numbered groups, in
+// rows y - 1 to y + 1 at least; `near` is a row's words of room.
+void MarkRowOutOfNumbers(uint16_t* row, const uint16_t* end, const RowBits& numbered, const MapView& map, int32_t y,
+                         int32_t startX, int32_t startY, BitWord* near) {
     const size_t words = numbered.rowWords();
-    const size_t width = static_cast<size_t>(map.width);
-    const uint16_t* const end = entries + width * static_cast<size_t>(map.height);
-    std::vector<BitWord> near(words);
-    for (int32_t y = startY; y < map.height; ++y) {
-        std::fill(near.begin(), near.end(), 0);
-        OrSpread(near.data(), numbered.Row(y), words, map.width, map.wrapX);
-        if (y > 0 || map.wrapY) OrSpread(near.data(), numbered.Row(y > 0 ? y - 1 : map.height - 1), words, map.width, map.wrapX);
-        if (y + 1 < map.height || map.wrapY) {
-            OrSpread(near.data(), numbered.Row(y + 1 < map.height ? y + 1 : 0), words, map.width, map.wrapX);
-        }
-        // The squares far from every numbered one, up to the last column and
-        // after the last numbered group's first square.
-        for (BitWord& w : near) w = ~w;
-        const int32_t tail = map.width % kBitWordBits;
-        if (tail != 0) near[words - 1] &= (BitWord{1} << tail) - 1;
-        if (y == startY) ClearBits(near.data(), 0, startX);
-        uint16_t* const row = entries + static_cast<size_t>(y) * width;
-        for (size_t i = 0; i < words; ++i) {
-            if (near[i] == 0) continue;
-            for (int byte = 0; byte < kBitWordBits / 8; ++byte) {
-                const unsigned far = static_cast<unsigned>(near[i] >> (8 * byte)) & 0xFFu;
-                MarkEight(row + i * kBitWordBits + 8 * static_cast<size_t>(byte), far, end);
-            }
+    std::fill(near, near + words, 0);
+    OrSpread(near, numbered.Row(y), words, map.width, map.wrapX);
+    if (y > 0 || map.wrapY) OrSpread(near, numbered.Row(y > 0 ? y - 1 : map.height - 1), words, map.width, map.wrapX);
+    if (y + 1 < map.height || map.wrapY) OrSpread(near, numbered.Row(y + 1 < map.height ? y + 1 : 0), words, map.width, map.wrapX);
+    // The squares far from every numbered one, up to the last column and
+    // after the last numbered group's first square.
+    for (size_t i = 0; i < words; ++i) near[i] = ~near[i];
+    const int32_t tail = map.width % kBitWordBits;
+    if (tail != 0) near[words - 1] &= (BitWord{1} << tail) - 1;
+    if (y == startY) ClearBits(near, 0, startX);
+    for (size_t i = 0; i < words; ++i) {
+        if (near[i] == 0) continue;
+        for (int byte = 0; byte < kBitWordBits / 8; ++byte) {
+            const unsigned far = static_cast<unsigned>(near[i] >> (8 * byte)) & 0xFFu;
+            MarkEight(row + i * kBitWordBits + 8 * static_cast<size_t>(byte), far, end);
         }
     }
+}
+
+// The first square of the group whose root is `root`: the first run
+// labelled with it, in the row where labels reached past it.
+void FirstSquareOf(uint32_t root, const std::vector<uint32_t>& labelsAfterRow, const std::vector<uint32_t>& rowRuns,
+                   const RunStore& store, int32_t& x, int32_t& y) {
+    const size_t row = static_cast<size_t>(
+        std::upper_bound(labelsAfterRow.begin(), labelsAfterRow.end(), root) - labelsAfterRow.begin());
+    size_t run = 0;
+    for (size_t r = 0; r < row; ++r) run += rowRuns[r];
+    for (;; ++run) {
+        uint32_t label;
+        std::memcpy(&label, store.Run(run) + 4, 4);
+        if (label == root) break;
+    }
+    uint16_t start;
+    std::memcpy(&start, store.Run(run), 2);
+    x = start;
+    y = static_cast<int32_t>(row);
 }
 
 // The land masses, numbered, with their square counts, from `squares` per
@@ -644,11 +659,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     LabelSets sets;
     RunStore store(entries, map.width);
     std::vector<uint32_t> rowRuns(static_cast<size_t>(map.height));
+    std::vector<uint32_t> labelsAfterRow(static_cast<size_t>(map.height));
     size_t runs = 0;
     LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
         store.StartRow(y, runs, row.count);
         for (size_t i = 0; i < row.count; ++i) store.Put(runs + i, row.columns.data() + 2 * i, row.labels()[i]);
         rowRuns[static_cast<size_t>(y)] = static_cast<uint32_t>(row.count);
+        labelsAfterRow[static_cast<size_t>(y)] = static_cast<uint32_t>(sets.size());
         runs += row.count;
     });
     std::vector<int32_t> squares;
@@ -656,15 +673,32 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     const uint32_t groups = NumberLabels(sets, squares, lastRoot);
     const uint32_t* const value = sets.parents();
 
+    // Where the numbers ran out, the first square of the last numbered
+    // group: the squares after it that touch no numbered square are marked
+    // out of numbers as each row is written, once the rows around it hold
+    // their numbered squares alone. Groups out of numbers lie in its row and
+    // below, and it does not lie in row 0 (a row of at most kWidestForRuns
+    // columns holds at most 32 768 runs), so the rows above it, row 0 below
+    // the last row among them, hold their numbered squares alone from the
+    // start.
+    int32_t lastX = -1, lastY = -1;
+    const bool ranOut = groups >= kNumberCount;
+    if (ranOut) FirstSquareOf(lastRoot, labelsAfterRow, rowRuns, store, lastX, lastY);
+    std::vector<BitWord> near(land.rowWords());
+
     // Pass 2: the rows from the bottom up, each made in a row of its own
     // (not land, then each run's first sixteen entries, any further ones
     // eight at a time, then sixteen not land from the run's end on, which
     // the next run overwrites: no branch on a run's length up to sixteen)
-    // and copied into the grid once its runs are read.
-    std::vector<uint16_t> made(width + 16);
-    uint16_t* const out = made.data();
-    int32_t lastX = -1, lastY = -1;  // the first square of the group numbered kLastNumber
+    // and copied into the grid once the row above it is made.
+    std::vector<uint16_t> made[2] = {std::vector<uint16_t>(width + 16), std::vector<uint16_t>(width + 16)};
+    auto finish = [&](int32_t y) {
+        uint16_t* const row = made[y & 1].data();
+        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, row + width + 16, land, map, y, lastX, lastY, near.data());
+        StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
+    };
     for (int32_t y = map.height - 1; y >= 0; --y) {
+        uint16_t* const out = made[y & 1].data();
         const size_t count = rowRuns[static_cast<size_t>(y)];
         runs -= count;
         size_t x = 0;
@@ -678,15 +712,11 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             std::memcpy(columns, run, 4);
             std::memcpy(&label, run + 4, 4);
             const uint16_t v = static_cast<uint16_t>(value[label]);
-            const int32_t start = columns[0], stop = columns[1];
-            if (label == lastRoot && lastY != y) {
-                lastX = start;
-                lastY = y;
-            }
-            uint16_t* const to = out + stop;
-            StoreEight(out + start, v);
-            StoreEight(out + start + 8, v);
-            for (uint16_t* at = out + start + 16; at < to; at += 8) StoreEight(at, v);
+            uint16_t* const from = out + columns[0];
+            uint16_t* const to = out + columns[1];
+            StoreEight(from, v);
+            StoreEight(from + 8, v);
+            for (uint16_t* at = from + 16; at < to; at += 8) StoreEight(at, v);
             StoreEight(to, kNotLand);
             StoreEight(to + 8, kNotLand);
             outOfNumbers |= v == kOutOfNumbers ? 1 : 0;
@@ -694,13 +724,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         // Groups out of numbers leave the land bitmap, which from here on
         // holds the numbered squares only.
         if (outOfNumbers != 0) DropOutOfNumbers(land.Row(y), out, width);
-        StreamEntries(entries + static_cast<size_t>(y) * width, out, width);
+        if (y + 1 < map.height) finish(y + 1);
     }
+    finish(0);
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
     AddLandMasses(landMasses, squares);
-    if (groups >= kNumberCount) MarkOutOfNumbers(entries, land, map, lastX, lastY);
 }
 
 void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
