@@ -285,42 +285,72 @@ struct RowReach {
 // it.
 class LabelSets {
 public:
+    // The labels in memory of their own.
+    LabelSets() = default;
+    // The labels in `bytes` bytes at `room`, all 0, while they fit there
+    // (four bytes a label for its parent and four for its squares); then in
+    // memory of their own.
+    LabelSets(unsigned char* room, size_t bytes)
+        : parent_(room), squares_(room + 4 * (bytes / 8)), capacity_(bytes / 8) {}
+
     size_t size() const { return count_; }
+    void SetSize(size_t count) { count_ = count; }
     // Room for `more` new labels (and one spare) before the next Reserve.
     void Reserve(size_t more) {
-        if (parent_.size() < count_ + more + 1) {
-            const size_t room = std::max(2 * parent_.size(), count_ + more + 1);
-            parent_.resize(room);
-            squares_.resize(room);
-        }
+        if (count_ + more + 1 > capacity_) Move(std::max(2 * capacity_, count_ + more + 1));
     }
-    uint32_t* parents() { return parent_.data(); }
-    int32_t* squares() { return squares_.data(); }
-    void SetSize(size_t count) { count_ = count; }
+    uint32_t Parent(uint32_t label) const {
+        uint32_t v;
+        std::memcpy(&v, parent_ + 4 * static_cast<size_t>(label), 4);
+        return v;
+    }
+    void SetParent(uint32_t label, uint32_t parent) { std::memcpy(parent_ + 4 * static_cast<size_t>(label), &parent, 4); }
+    int32_t Squares(uint32_t label) const {
+        int32_t n;
+        std::memcpy(&n, squares_ + 4 * static_cast<size_t>(label), 4);
+        return n;
+    }
+    void SetSquares(uint32_t label, int32_t n) { std::memcpy(squares_ + 4 * static_cast<size_t>(label), &n, 4); }
+    void AddSquares(uint32_t label, int32_t n) { SetSquares(label, Squares(label) + n); }
+
     // Joins the sets of labels a and b: the lower root becomes the root of
     // both, and both labels point to it.
     void Join(uint32_t a, uint32_t b) {
-        uint32_t* const parent = parent_.data();
-        const uint32_t ra = Root(parent[parent[a]]);
-        const uint32_t rb = Root(parent[parent[b]]);
+        const uint32_t ra = Root(Parent(Parent(a)));
+        const uint32_t rb = Root(Parent(Parent(b)));
         const uint32_t lo = std::min(ra, rb);
-        parent[std::max(ra, rb)] = lo;
-        parent[a] = lo;
-        parent[b] = lo;
+        SetParent(std::max(ra, rb), lo);
+        SetParent(a, lo);
+        SetParent(b, lo);
     }
 
 private:
     uint32_t Root(uint32_t r) {
-        uint32_t* const parent = parent_.data();
-        while (parent[r] != r) {
-            parent[r] = parent[parent[r]];
-            r = parent[r];
+        for (uint32_t up = Parent(r); up != r; up = Parent(r)) {
+            const uint32_t upper = Parent(up);
+            SetParent(r, upper);
+            r = upper;
         }
         return r;
     }
-    std::vector<uint32_t> parent_;
-    std::vector<int32_t> squares_;
+    // To memory of its own with room for `room` labels, those given kept.
+    void Move(size_t room) {
+        std::vector<uint32_t> parent(room), squares(room);
+        if (count_ > 0) {
+            std::memcpy(parent.data(), parent_, 4 * count_);
+            std::memcpy(squares.data(), squares_, 4 * count_);
+        }
+        ownParent_.swap(parent);
+        ownSquares_.swap(squares);
+        parent_ = reinterpret_cast<unsigned char*>(ownParent_.data());
+        squares_ = reinterpret_cast<unsigned char*>(ownSquares_.data());
+        capacity_ = room;
+    }
+    unsigned char* parent_ = nullptr;
+    unsigned char* squares_ = nullptr;
+    size_t capacity_ = 0;
     size_t count_ = 0;
+    std::vector<uint32_t> ownParent_, ownSquares_;
 };
 
 // Two labels to be joined.
@@ -354,13 +384,11 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
     const uint16_t* const columns = row.columns.data();
     uint32_t* const labels = row.labels();
     sets.Reserve(count);
-    uint32_t* const parent = sets.parents();
-    int32_t* const squares = sets.squares();
     uint32_t next = static_cast<uint32_t>(sets.size());
     if (upper.count == 0) {
         for (size_t i = 0; i < count; ++i, ++next) {
-            parent[next] = next;
-            squares[next] = columns[2 * i + 1] - columns[2 * i];
+            sets.SetParent(next, next);
+            sets.SetSquares(next, columns[2 * i + 1] - columns[2 * i]);
             labels[i] = next;
         }
         sets.SetSize(next);
@@ -384,8 +412,8 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
         }
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
-        for (uint32_t label = static_cast<uint32_t>(sets.size()); label < next; ++label) parent[label] = label;
-        for (size_t i = 0; i < count; ++i) squares[labels[i]] += columns[2 * i + 1] - columns[2 * i];
+        for (uint32_t label = static_cast<uint32_t>(sets.size()); label < next; ++label) sets.SetParent(label, label);
+        for (size_t i = 0; i < count; ++i) sets.AddSquares(labels[i], columns[2 * i + 1] - columns[2 * i]);
         sets.SetSize(next);
         for (size_t k = 0; k < m; ++k) sets.Join(pairs[k].a, pairs[k].b);
         if (wrapX && count > 0) {
@@ -442,29 +470,32 @@ void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&&
     }
 }
 
-// The numbering of the labels: each label's entry becomes the value its
-// squares take in the land-mass grid (its root's number in the order of the
-// roots, or kOutOfNumbers once the numbers have run out), and each numbered
-// group's squares are summed in `squares`. Returns the groups, and in
-// `lastRoot` the root of the group numbered kLastNumber (when there is one).
-uint32_t NumberLabels(LabelSets& sets, std::vector<int32_t>& squares, uint32_t& lastRoot) {
-    uint32_t* const value = sets.parents();  // each label's parent, then its value
-    const int32_t* const labelSquares = sets.squares();
+// The numbering of the labels: the value each label's squares take in the
+// land-mass grid (its root's number in the order of the roots, or
+// kOutOfNumbers once the numbers have run out), into `values`; each
+// numbered group's squares are summed in `squares`. Returns the groups, and
+// in `lastRoot` the root of the group numbered kLastNumber (when there is
+// one).
+uint32_t NumberLabels(const LabelSets& sets, std::vector<uint16_t>& values, std::vector<int32_t>& squares,
+                      uint32_t& lastRoot) {
+    values.resize(sets.size());
     uint32_t groups = 0;
     lastRoot = ~uint32_t{0};
     squares.clear();
     for (uint32_t label = 0; label < sets.size(); ++label) {
-        const uint32_t parent = value[label];
+        const uint32_t parent = sets.Parent(label);
+        uint16_t v;
         if (parent == label) {
             // A root, in the order of the groups' first runs.
             if (groups == kNumberCount - 1) lastRoot = label;
-            value[label] = groups < kNumberCount ? kFirstNumber + groups : kOutOfNumbers;
+            v = groups < kNumberCount ? static_cast<uint16_t>(kFirstNumber + groups) : kOutOfNumbers;
             if (groups < kNumberCount) squares.push_back(0);
             ++groups;
         } else {
-            value[label] = value[parent];  // a lower label, whose value is its root's
+            v = values[parent];  // a lower label, whose value is its root's
         }
-        if (value[label] != kOutOfNumbers) squares[value[label] - kFirstNumber] += labelSquares[label];
+        values[label] = v;
+        if (v != kOutOfNumbers) squares[v - kFirstNumber] += sets.Squares(label);
     }
     return groups;
 }
@@ -478,14 +509,16 @@ uint32_t NumberLabels(LabelSets& sets, std::vector<int32_t>& squares, uint32_t& 
 class RunStore {
 public:
     static constexpr size_t kRunBytes = 8;
-    RunStore(uint16_t* entries, int32_t width) : at_(reinterpret_cast<unsigned char*>(entries)), width_(width) {}
+    // At most `limit` bytes at `entries`.
+    RunStore(uint16_t* entries, int32_t width, size_t limit)
+        : at_(reinterpret_cast<unsigned char*>(entries)), width_(width), limit_(limit) {}
 
     // Before the `rowRuns` runs of row y, `runs` runs into the map.
     void StartRow(int32_t y, size_t runs, size_t rowRuns) {
         const size_t needed = runs + rowRuns;
         if (!own_.empty() || at_ == nullptr) {
             if (own_.size() < needed) Move(runs, std::max(2 * own_.size(), needed + 1024));
-        } else if (kRunBytes * needed > sizeof(uint16_t) * (static_cast<size_t>(y) + 1) * static_cast<size_t>(width_)) {
+        } else if (kRunBytes * needed > std::min(limit_, sizeof(uint16_t) * (static_cast<size_t>(y) + 1) * static_cast<size_t>(width_))) {
             Move(runs, std::max(2 * needed, size_t{1024}));
         }
     }
@@ -506,6 +539,7 @@ private:
     }
     unsigned char* at_;
     int32_t width_;
+    size_t limit_;
     std::vector<uint64_t> own_;
 };
 
@@ -656,8 +690,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     const size_t width = static_cast<size_t>(map.width);
 
     // Pass 1: the runs labelled and joined, each run kept with its label.
-    LabelSets sets;
-    RunStore store(entries, map.width);
+    // The grid's own entries hold the runs in their first three quarters
+    // and the labels in the last, as far as they fit (the entries are all
+    // 0 on entry, as the labels' square counts start).
+    const size_t gridBytes = sizeof(uint16_t) * landMassGrid.size();
+    const size_t runBytes = (gridBytes / 4 * 3) & ~size_t{7};
+    LabelSets sets(reinterpret_cast<unsigned char*>(entries) + runBytes, gridBytes - runBytes);
+    RunStore store(entries, map.width, runBytes);
     std::vector<uint32_t> rowRuns(static_cast<size_t>(map.height));
     std::vector<uint32_t> labelsAfterRow(static_cast<size_t>(map.height));
     size_t runs = 0;
@@ -670,8 +709,9 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     });
     std::vector<int32_t> squares;
     uint32_t lastRoot = 0;
-    const uint32_t groups = NumberLabels(sets, squares, lastRoot);
-    const uint32_t* const value = sets.parents();
+    std::vector<uint16_t> values;  // per label, out of the grid that pass 2 writes
+    const uint32_t groups = NumberLabels(sets, values, squares, lastRoot);
+    const uint16_t* const value = values.data();
 
     // Where the numbers ran out, the first square of the last numbered
     // group: the squares after it that touch no numbered square are marked
@@ -711,7 +751,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             uint32_t label;
             std::memcpy(columns, run, 4);
             std::memcpy(&label, run + 4, 4);
-            const uint16_t v = static_cast<uint16_t>(value[label]);
+            const uint16_t v = value[label];
             uint16_t* const from = out + columns[0];
             uint16_t* const to = out + columns[1];
             StoreEight(from, v);
@@ -769,12 +809,12 @@ void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<City
     });
     std::vector<int32_t> squares;
     uint32_t lastRoot = 0;
-    NumberLabels(sets, squares, lastRoot);
+    std::vector<uint16_t> values;
+    NumberLabels(sets, values, squares, lastRoot);
     AddLandMasses(landMasses, squares);
-    const uint32_t* const value = sets.parents();
     for (size_t i = 0; i < sites.size(); ++i) {
         if (labelOf[i] == kNoLabel) continue;
-        if (LandMass* mass = landMasses.Find(static_cast<uint16_t>(value[labelOf[i]]))) mass->cities.push_back(sites[i]);
+        if (LandMass* mass = landMasses.Find(values[labelOf[i]])) mass->cities.push_back(sites[i]);
     }
 }
 
