@@ -35,6 +35,14 @@ inline __m256i Splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v))
 inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
+// The words of v, kept in a register. Mix8 uses its lower words three times,
+// and left to itself the compiler reads them from memory for each use: three
+// unaligned reads of 32 bytes, half of which cross a cache line and cost two.
+inline __m256i InRegister(__m256i v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
 // Eight words of the recurrence: upper = mt[k .. k + 7], lower = mt[k + 1 ..
 // k + 8], far = the far words.
 inline __m256i Mix8(__m256i upper, __m256i lower, __m256i far) {
@@ -73,8 +81,8 @@ inline void StorePair(uint32_t* mt, uint32_t* out, int k, __m256i a, __m256i b) 
 // Makes groups k and k + 8 from their far words at farA and farB, stores them
 // and their tempered words.
 inline void Pair(uint32_t* mt, uint32_t* out, int k, const uint32_t* farA, const uint32_t* farB) {
-    const __m256i a = Mix8(Load(mt + k), Load(mt + k + 1), Load(farA));
-    const __m256i b = Mix8(Load(mt + k + 8), Load(mt + k + 9), Load(farB));
+    const __m256i a = Mix8(Load(mt + k), InRegister(Load(mt + k + 1)), Load(farA));
+    const __m256i b = Mix8(Load(mt + k + 8), InRegister(Load(mt + k + 9)), Load(farB));
     StorePair(mt, out, k, a, b);
 }
 
@@ -87,8 +95,8 @@ void RefillAvx2(uint32_t* mt, uint32_t* out, int blocks) {
     for (int b = 0; b < blocks; ++b, out += kN) {
         // Groups 0 and 8; the copy of group 0 goes behind the state before
         // the straddling pair reads it.
-        const __m256i first = Mix8(Load(mt), Load(mt + 1), Load(mt + kFar1));
-        const __m256i second = Mix8(Load(mt + 8), Load(mt + 9), Load(mt + 8 + kFar1));
+        const __m256i first = Mix8(Load(mt), InRegister(Load(mt + 1)), Load(mt + kFar1));
+        const __m256i second = Mix8(Load(mt + 8), InRegister(Load(mt + 9)), Load(mt + 8 + kFar1));
         Store(mt + kN, first);
         StorePair(mt, out, 0, first, second);
         int k = 16;
