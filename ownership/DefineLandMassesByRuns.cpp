@@ -4,36 +4,40 @@
 // land squares (through the eight neighbours, across the edges that wrap)
 // the next number when the row-by-row scan meets its first square, and marks
 // every other square not land. This form reaches the same entries reading
-// the host's map once, in its own column order, and writing each entry once:
+// the host's map once, in its own column order, and writing each entry of
+// the land-mass grid once:
 //
 //   1. A bitmap of the land, row by row, a word of columns at a time; the
 //      squares of cities on category 0 or 1 are land.
-//   2. The runs of land of every row, read once into a table in scan order
-//      (a run number each, its first and last column in 16 bits), kept at
-//      the end of the land-mass grid's own entries where the rows written
-//      in step 4 do not reach it before it is read.
-//   3. Each run joined by union-find with the runs of the row above that
-//      touch it (through the corners, and across an edge that wraps), the
-//      lower run number always the root; a group's root is so its first run
-//      in scan order, the run holding its first square. Per column of the
-//      row above, a table says which of its runs end there or later and how
-//      many start by it, so that the upper runs a run touches are found by
-//      two look-ups without a branch on the coast's shape: the run takes the
-//      first one's parent, and the first and the last are joined after the
-//      row.
-//   4. The runs again in scan order: a root takes the next land-mass number,
-//      every other run its root's; each row is written once, runs and gaps.
+//   2. Pass 1, the rows from the top: each row's runs of land read from the
+//      bitmap and labelled from the runs of the row above that touch them
+//      (through the corners, and across an edge that wraps). Per column of
+//      the row above, a table says which of its runs end there or later and
+//      how many start by it, so that the upper runs a run touches are found
+//      by two look-ups without a branch on the coast's shape. A run touching
+//      none takes a new label; any other takes its first upper run's label,
+//      and the labels of the further upper runs it touches are joined with
+//      it by union-find, the lower label always the root. Labels are given
+//      in scan order, so a group's root is the label of its first run, the
+//      run holding its first square. Each run is kept with its label, eight bytes
+//      a run, at the front of the land-mass grid's own entries.
+//   3. The labels numbered: the roots in order take the land-mass numbers,
+//      every other label its root's.
+//   4. Pass 2, the rows from the bottom: each row written once, runs and
+//      gaps, from its runs and their labels (which lie below the rows
+//      written before them), past the caches.
 //
-// The land masses alone (for the owner engine, which reads no grid) stop
-// after the numbering of step 4 without writing a row: each city finds its
-// run among its row's runs, the cities taken row by row.
+// The land masses alone (for the owner engine, which reads no grid) need no
+// second pass and keep no label per run: the squares are counted per label
+// in pass 1, and each city finds its run while its row is labelled.
 //
 // When the numbers run out, at the group numbered 0xFFFD whose first square
 // is S, the scan marks every square after S that it finds unvisited out of
 // numbers. The numbered groups are complete, and each of their fills marked
 // the non-land squares around it not land; so after S a square keeps
 // kNotLand only when it touches a numbered square, and every other square
-// after S, land of the later groups included, is out of numbers.
+// after S, land of the later groups included, is out of numbers. Pass 2
+// marks them in each row before the row goes to the grid.
 #include "ownership/DefineLandMassesByRuns.h"
 
 #include <algorithm>
@@ -76,6 +80,9 @@ private:
     std::vector<BitWord> words_;
 };
 
+// How far ahead in a column of the host's map the land bitmap asks for codes.
+constexpr int32_t kCodesAhead = 512;
+
 // The most land codes compared one by one when the land bitmap is made.
 constexpr size_t kMostComparedCodes = 12;
 
@@ -96,29 +103,43 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
 #if defined(__SSE2__)
     // With a few land codes, sixteen rows of eight columns at a time by
     // comparing the codes with each of them; the rows left after the last
-    // sixteen by the look-up below.
+    // sixteen by the look-up below. Where every land code lies in 1 .. 254,
+    // the codes are first narrowed to bytes (those above 255 become 255,
+    // those from 0x8000 on 0, neither a land code), sixteen compared at once.
     std::vector<uint16_t> landCodes;
     for (uint32_t c = 0; c < 65536 && landCodes.size() <= kMostComparedCodes; ++c) {
         if (isLand[c]) landCodes.push_back(static_cast<uint16_t>(c));
     }
     const int32_t compared = landCodes.size() <= kMostComparedCodes ? height - height % 16 : 0;
+    const bool byBytes = std::all_of(landCodes.begin(), landCodes.end(), [](uint16_t c) { return c >= 1 && c <= 254; });
     __m128i wanted[kMostComparedCodes];
     const size_t wantedCount = std::min(landCodes.size(), kMostComparedCodes);
-    for (size_t i = 0; i < wantedCount; ++i) wanted[i] = _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    for (size_t i = 0; i < wantedCount; ++i) {
+        wanted[i] = byBytes ? _mm_set1_epi8(static_cast<char>(landCodes[i])) : _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    }
     for (int32_t x = 0; x + 8 <= map.width; x += 8) {
         for (int32_t y = 0; y < compared; y += 16) {
             __m128i rows = _mm_setzero_si128();
             for (int c = 0; c < 8; ++c) {
                 const TerrainCode* codes = map.grid[x + c] + y;
+                // Each column is its own stream from memory: asked for some
+                // lines ahead, so that eight streams keep arriving together.
+                _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
                 const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
                 const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
-                __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
-                for (size_t i = 0; i < wantedCount; ++i) {
-                    landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
-                    landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
+                __m128i land = _mm_setzero_si128();
+                if (byBytes) {
+                    const __m128i narrow = _mm_packus_epi16(lo, hi);
+                    for (size_t i = 0; i < wantedCount; ++i) land = _mm_or_si128(land, _mm_cmpeq_epi8(narrow, wanted[i]));
+                } else {
+                    __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
+                    for (size_t i = 0; i < wantedCount; ++i) {
+                        landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
+                        landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
+                    }
+                    land = _mm_packs_epi16(landLo, landHi);
                 }
-                rows = _mm_or_si128(rows, _mm_and_si128(_mm_packs_epi16(landLo, landHi),
-                                                        _mm_set1_epi8(static_cast<char>(1 << c))));
+                rows = _mm_or_si128(rows, _mm_and_si128(land, _mm_set1_epi8(static_cast<char>(1 << c))));
             }
             uint8_t row[16];
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row), rows);
@@ -166,70 +187,26 @@ inline BitWord RunEnds(const BitWord* row, size_t i, size_t words) {
 }
 
 // The runs of set bits of one row, left to right: run i covers columns
-// columns[2i] .. columns[2i + 1]. Returns their number.
-size_t RowRuns(const BitWord* row, size_t words, uint16_t* columns) {
-    size_t n = 0, m = 0;
-    for (size_t i = 0; i < words; ++i) {
-        const int32_t base = static_cast<int32_t>(i * kBitWordBits);
-        for (BitWord first = RunStarts(row, i); first != 0; first &= first - 1, n += 2) {
-            columns[n] = static_cast<uint16_t>(base + LowestBit(first));
-        }
-        for (BitWord last = RunEnds(row, i, words); last != 0; last &= last - 1, m += 2) {
-            columns[m + 1] = static_cast<uint16_t>(base + LowestBit(last));
-        }
+// columns[2i] up to but not including columns[2i + 1]. The columns where the
+// row turns from sea to land or back alternate as a run's first column and
+// the column after its last, so one pass over those turns reads them all.
+// `columns` takes width + 1 entries at most. Returns the number of runs.
+// Kept out of line, so that its loop has the registers to itself (the
+// 32-bit targets have seven).
+[[gnu::noinline]] size_t RowRuns(const BitWord* row, size_t words, int32_t width, uint16_t* columns) {
+    uint16_t* out = columns;
+    BitWord carry = 0;  // the last column of the word before
+    const BitWord* const end = row + words;
+    for (uint32_t base = 0; row != end; ++row, base += kBitWordBits) {
+        const BitWord w = *row;
+        BitWord turns = w ^ ((w << 1) | carry);
+        carry = w >> (kBitWordBits - 1);
+        for (; turns != 0; turns &= turns - 1) *out++ = static_cast<uint16_t>(base + static_cast<uint32_t>(LowestBit(turns)));
     }
-    return n / 2;
+    // A run reaching the last column of a row that fills its last word.
+    if (carry != 0) *out++ = static_cast<uint16_t>(width);
+    return static_cast<size_t>(out - columns) / 2;
 }
-
-// Every run of land of the map in scan order, read once: run r covers
-// columns Start(r) .. End(r) of its row, and the runs of row y are First(y)
-// up to First(y + 1). The table takes four bytes a run, and lies at the end
-// of the land-mass grid's own entries where the rows written before a run
-// is read cannot reach it; elsewhere in memory of its own.
-struct LandRuns {
-    LandRuns(const RowBits& land, int32_t height, LandMassGrid* grid) : rowFirst(static_cast<size_t>(height) + 1) {
-        size_t runs = 0;
-        for (int32_t y = 0; y < height; ++y) {
-            rowFirst[static_cast<size_t>(y)] = static_cast<uint32_t>(runs);
-            for (size_t i = 0; i < land.rowWords(); ++i) runs += CountBits(RunStarts(land.Row(y), i));
-        }
-        rowFirst[static_cast<size_t>(height)] = static_cast<uint32_t>(runs);
-        count = runs;
-        columns = grid != nullptr ? InGrid(*grid, height) : nullptr;
-        if (columns == nullptr) {
-            own.reset(new uint16_t[2 * runs + 2]);
-            columns = own.get();
-        }
-        for (int32_t y = 0; y < height; ++y) {
-            RowRuns(land.Row(y), land.rowWords(), columns + 2 * static_cast<size_t>(First(y)));
-        }
-    }
-    size_t size() const { return count; }
-    uint32_t First(int32_t y) const { return rowFirst[static_cast<size_t>(y)]; }
-    size_t Count(int32_t y) const { return rowFirst[static_cast<size_t>(y) + 1] - rowFirst[static_cast<size_t>(y)]; }
-    const uint16_t* Row(int32_t y) const { return columns + 2 * static_cast<size_t>(First(y)); }
-
-    size_t count = 0;
-    uint16_t* columns = nullptr;     // first and last column of each run, not cleared first
-    std::unique_ptr<uint16_t[]> own;  // where the grid cannot hold them
-    std::vector<uint32_t> rowFirst;
-
-private:
-    // The table at the end of the grid's entries, when every row y written
-    // (with its writes up to eight entries past its end) stays below the
-    // runs of the rows after it: the rows are written top to bottom, each
-    // after its own runs are copied out.
-    uint16_t* InGrid(LandMassGrid& grid, int32_t height) const {
-        const size_t entries = grid.size(), width = static_cast<size_t>(grid.width());
-        if (2 * count + 8 > entries) return nullptr;
-        const size_t base = (entries - 2 * count) & ~size_t{1};  // entry index of run 0, four-byte aligned
-        for (int32_t y = 0; y + 1 < height; ++y) {
-            const size_t written = width * (static_cast<size_t>(y) + 1) + 8;
-            if (base + 2 * static_cast<size_t>(First(y + 1)) < written) return nullptr;
-        }
-        return grid.data() + base;
-    }
-};
 
 // Per value of a byte, per bit position k: the set bits at k or below, and
 // those below k.
@@ -250,23 +227,26 @@ struct ByteCounts {
 constexpr ByteCounts kByteCounts;
 
 // Which runs of a row reach each column, so that the runs of the row below
-// that touch a column window are found by two look-ups, without a branch on
-// the coast's shape: the runs reaching into columns lo..hi are run numbers
-// first + from[lo] up to but not including first + past[hi], none when
-// past[hi] <= from[lo].
-//   from[c]: the runs of the row ending before column c;
-//   past[c]: the runs of the row starting at column c or before it.
+// that touch a run are found by two look-ups, without a branch on the
+// coast's shape: the runs of this row touching run [a, b) of the row below
+// are runs Before(a) up to but not including Reaching(b), none when
+// Reaching(b) <= Before(a).
+//   Before(c): the runs of the row ending before column c - 1;
+//   Reaching(c): the runs of the row starting at column c or before it.
 // A row of at most kWidestForRuns columns has at most 32 768 runs, so both
 // fit 16 bits.
 struct RowReach {
-    explicit RowReach(size_t words) : from(words * kBitWordBits), past(words * kBitWordBits) {}
+    explicit RowReach(size_t words) : before(words * kBitWordBits + 1), reaching(words * kBitWordBits + 1) {}
 
-    void Read(const BitWord* row, size_t words, uint32_t firstRun, size_t runCount) {
-        first = firstRun;
+    void Read(const BitWord* row, size_t words, const uint16_t* columns, size_t runCount) {
         count = runCount;
+        if (count > 0) {
+            firstStart = columns[0];
+            lastEnd = columns[2 * count - 1] - 1;
+        }
         uint16_t started = 0, ended = 0;
-        uint16_t* f = from.data();
-        uint16_t* p = past.data();
+        uint16_t* f = before.data() + 1;  // before[0] stays 0
+        uint16_t* p = reaching.data();
         for (size_t i = 0; i < words; ++i) {
             const BitWord starts = RunStarts(row, i), ends = RunEnds(row, i, words);
             for (int byte = 0; byte < kBitWordBits / 8; ++byte, f += 8, p += 8) {
@@ -278,7 +258,10 @@ struct RowReach {
                 ended = static_cast<uint16_t>(ended + kByteCounts.upTo[eb][7]);
             }
         }
+        *p = started;  // the column after the last of a row that fills its last word
     }
+    uint32_t Before(int32_t column) const { return before[static_cast<size_t>(column)]; }
+    uint32_t Reaching(int32_t column) const { return reaching[static_cast<size_t>(column)]; }
 
     // into[k] = base + counts[k] for the eight columns of a byte.
     static void AddCounts(uint16_t* into, const uint8_t* counts, uint16_t base) {
@@ -290,126 +273,290 @@ struct RowReach {
 #endif
     }
 
-    std::vector<uint16_t> from, past;
-    uint32_t first = 0;  // the run number of the row's first run
+    std::vector<uint16_t> before, reaching;
     size_t count = 0;    // the row's runs
     int32_t firstStart = 0, lastEnd = 0;  // the first run's first column, the last run's last
 };
 
-// Union-find over run numbers in which every run points to a lower one or
-// to itself, and a root is the lowest run number of its set.
-class RunSets {
+// Union-find over labels, each the label of the first run of a set of runs
+// known to be connected: every label points to itself or to a lower one, so
+// a root is the lowest label of its set, the one its first run in scan order
+// was given. Per label it also keeps the squares of the runs labelled with
+// it.
+class LabelSets {
 public:
-    // Every run's entry is written before it is read (no clearing first).
-    explicit RunSets(size_t runs) : parent_(new uint32_t[runs > 0 ? runs : 1]) {}
+    // The labels in memory of their own.
+    LabelSets() = default;
+    // The labels in `bytes` bytes at `room`, all 0, while they fit there
+    // (four bytes a label for its parent and four for its squares); then in
+    // memory of their own.
+    LabelSets(unsigned char* room, size_t bytes)
+        : parent_(room), squares_(room + 4 * (bytes / 8)), capacity_(bytes / 8) {}
 
-    uint32_t Parent(uint32_t run) const { return parent_[run]; }
-    void SetParent(uint32_t run, uint32_t to) { parent_[run] = to; }
-    // Joins the sets of runs a and b. Mostly both runs lie within two steps
-    // of their roots, so that this takes no branch on the shape of the land:
-    // the lower root becomes the root of both, and both runs point to it.
-    void Join(uint32_t a, uint32_t b) {
-        const uint32_t ra = Root(parent_[parent_[a]]);
-        const uint32_t rb = Root(parent_[parent_[b]]);
-        const uint32_t lo = std::min(ra, rb);
-        parent_[std::max(ra, rb)] = lo;
-        parent_[a] = lo;
-        parent_[b] = lo;
+    size_t size() const { return count_; }
+    void SetSize(size_t count) { count_ = count; }
+    // Room for `more` new labels (and one spare) before the next Reserve.
+    void Reserve(size_t more) {
+        if (count_ + more + 1 > capacity_) Move(std::max(2 * capacity_, count_ + more + 1));
     }
-    // The entries, for the numbering pass.
-    uint32_t* parents() { return parent_.get(); }
+    uint32_t Parent(uint32_t label) const {
+        uint32_t v;
+        std::memcpy(&v, parent_ + 4 * static_cast<size_t>(label), 4);
+        return v;
+    }
+    void SetParent(uint32_t label, uint32_t parent) { std::memcpy(parent_ + 4 * static_cast<size_t>(label), &parent, 4); }
+    int32_t Squares(uint32_t label) const {
+        int32_t n;
+        std::memcpy(&n, squares_ + 4 * static_cast<size_t>(label), 4);
+        return n;
+    }
+    void SetSquares(uint32_t label, int32_t n) { std::memcpy(squares_ + 4 * static_cast<size_t>(label), &n, 4); }
+    void AddSquares(uint32_t label, int32_t n) { SetSquares(label, Squares(label) + n); }
+
+    // Joins the sets of labels a and b: the lower root becomes the root of
+    // both, and both labels point to it.
+    void Join(uint32_t a, uint32_t b) {
+        const uint32_t ra = Root(Parent(Parent(a)));
+        const uint32_t rb = Root(Parent(Parent(b)));
+        const uint32_t lo = std::min(ra, rb);
+        SetParent(std::max(ra, rb), lo);
+        SetParent(a, lo);
+        SetParent(b, lo);
+    }
 
 private:
     uint32_t Root(uint32_t r) {
-        while (parent_[r] != r) {
-            parent_[r] = parent_[parent_[r]];
-            r = parent_[r];
+        for (uint32_t up = Parent(r); up != r; up = Parent(r)) {
+            const uint32_t upper = Parent(up);
+            SetParent(r, upper);
+            r = upper;
         }
         return r;
     }
-    std::unique_ptr<uint32_t[]> parent_;
-};
-
-// Two runs to be joined.
-struct Reach {
-    uint32_t from, past;
-};
-
-// Joins the runs of a row (run numbers from `first`, columns columns[2i] ..
-// columns[2i + 1]) with those of the row above (`upper`) that touch them: lower run
-// [a, b] touches every upper run reaching into columns a - 1 .. b + 1, and
-// across a wrapping edge column 0 touches column width - 1. With `fresh`
-// each lower run points to itself only through this call: it takes its
-// first upper run's parent, or itself without one; the further upper runs
-// it touches are gathered in `more` and joined after the row, so that the
-// pass over the runs does not branch on them.
-void JoinRows(RunSets& sets, uint32_t first, const uint16_t* columns, size_t count,
-              const RowReach& upper, int32_t width, bool wrapX, bool fresh, std::vector<Reach>& more) {
-    if (count == 0 || upper.count == 0) return;
-    const int32_t last = width - 1;
-    more.resize(count);
-    Reach* const pairs = more.data();
-    size_t m = 0;
-    if (fresh) sets.SetParent(first, first);  // read below while run `first` is looked at
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t lo = std::max(columns[2 * i] - 1, 0);
-        const int32_t hi = std::min(columns[2 * i + 1] + 1, last);
-        const uint32_t from = upper.first + upper.from[static_cast<size_t>(lo)];
-        const uint32_t past = upper.first + upper.past[static_cast<size_t>(hi)];
-        const uint32_t run = first + static_cast<uint32_t>(i);
-        if (fresh) {
-            const uint32_t to = sets.Parent(from);  // from <= run: at worst the row's own first run
-            sets.SetParent(run, past > from ? to : run);
-            // The first and the last upper run touched, joined after the
-            // row; the rare ones between them now.
-            pairs[m] = Reach{from, past - 1};
-            m += past > from + 1 ? 1 : 0;
-        } else {
-            pairs[m] = Reach{run, from};
-            m += past > from ? 1 : 0;
-            if (past > from + 1) sets.Join(run, past - 1);
+    // To memory of its own with room for `room` labels, those given kept.
+    void Move(size_t room) {
+        std::vector<uint32_t> parent(room), squares(room);
+        if (count_ > 0) {
+            std::memcpy(parent.data(), parent_, 4 * count_);
+            std::memcpy(squares.data(), squares_, 4 * count_);
         }
-        for (uint32_t r = from + 1; r + 1 < past; ++r) sets.Join(from, r);
+        ownParent_.swap(parent);
+        ownSquares_.swap(squares);
+        parent_ = reinterpret_cast<unsigned char*>(ownParent_.data());
+        squares_ = reinterpret_cast<unsigned char*>(ownSquares_.data());
+        capacity_ = room;
     }
-    for (size_t k = 0; k < m; ++k) sets.Join(pairs[k].from, pairs[k].past);
-    if (wrapX) {
-        const uint32_t upperLast = upper.first + static_cast<uint32_t>(upper.count - 1);
-        if (columns[0] == 0 && upper.lastEnd == last) sets.Join(first, upperLast);
-        if (columns[2 * count - 1] == last && upper.firstStart == 0) {
-            sets.Join(first + static_cast<uint32_t>(count - 1), upper.first);
+    unsigned char* parent_ = nullptr;
+    unsigned char* squares_ = nullptr;
+    size_t capacity_ = 0;
+    size_t count_ = 0;
+    std::vector<uint32_t> ownParent_, ownSquares_;
+};
+
+// Two labels to be joined.
+struct LabelPair {
+    uint32_t a, b;
+};
+
+// One row's runs with their labels.
+struct LabelledRow {
+    explicit LabelledRow(int32_t width)
+        : columns(static_cast<size_t>(width) + 2), label(static_cast<size_t>(width) / 2 + 3) {}
+    // Run i's label is labels()[i]; labels()[-1] and labels()[count] exist.
+    uint32_t* labels() { return label.data() + 1; }
+    const uint32_t* labels() const { return label.data() + 1; }
+
+    std::vector<uint16_t> columns;  // as RowRuns gives them
+    std::vector<uint32_t> label;
+    size_t count = 0;
+};
+
+// Labels the runs of a row from those of the row above (`upper`, `upperLabels`)
+// that touch them: lower run [a, b) touches every upper run reaching into
+// columns a - 1 .. b, and across a wrapping edge column 0 touches column
+// width - 1. A run touching none takes a new label; any other run takes the
+// label of the first upper run it touches, and the further ones it touches
+// are joined with it (the last one after the row, so that the pass over the
+// runs does not branch on them).
+void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const uint32_t* upperLabels, int32_t width,
+              bool wrapX, std::vector<LabelPair>& more) {
+    const size_t count = row.count;
+    const uint16_t* const columns = row.columns.data();
+    uint32_t* const labels = row.labels();
+    sets.Reserve(count);
+    uint32_t next = static_cast<uint32_t>(sets.size());
+    if (upper.count == 0) {
+        for (size_t i = 0; i < count; ++i, ++next) {
+            sets.SetParent(next, next);
+            sets.SetSquares(next, columns[2 * i + 1] - columns[2 * i]);
+            labels[i] = next;
         }
+        sets.SetSize(next);
+    } else {
+        if (more.size() < count) more.resize(count);
+        LabelPair* const pairs = more.data();
+        size_t m = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t start = columns[2 * i], stop = columns[2 * i + 1];
+            const uint32_t from = upper.Before(start);
+            const uint32_t past = upper.Reaching(stop);
+            // Without a branch: whether a run touches the row above follows
+            // the coast, which no prediction follows. All ones when it does.
+            const uint32_t touches = static_cast<uint32_t>(static_cast<int32_t>(from - past) >> 31);
+            const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
+            next += 1 + touches;
+            labels[i] = label;
+            pairs[m] = LabelPair{label, upperLabels[static_cast<int32_t>(past) - 1]};
+            m += from + 1 < past ? 1 : 0;
+            for (uint32_t r = from + 1; r + 1 < past; ++r) sets.Join(label, upperLabels[r]);
+        }
+        // The new labels are roots, and the squares are counted, after the
+        // pass, where each run's label is at hand.
+        for (uint32_t label = static_cast<uint32_t>(sets.size()); label < next; ++label) sets.SetParent(label, label);
+        for (size_t i = 0; i < count; ++i) sets.AddSquares(labels[i], columns[2 * i + 1] - columns[2 * i]);
+        sets.SetSize(next);
+        for (size_t k = 0; k < m; ++k) sets.Join(pairs[k].a, pairs[k].b);
+        if (wrapX && count > 0) {
+            if (columns[0] == 0 && upper.lastEnd == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
+            if (columns[2 * count - 1] == width && upper.firstStart == 0) sets.Join(labels[count - 1], upperLabels[0]);
+        }
+    }
+    // The first and the last run of a row touch across a wrapping edge.
+    if (wrapX && count > 1 && columns[0] == 0 && columns[2 * count - 1] == width) {
+        sets.Join(labels[0], labels[count - 1]);
     }
 }
 
-// The runs of every row joined into the connected groups of land.
-RunSets JoinRuns(const RowBits& land, const LandRuns& runs, const MapView& map) {
-    RunSets sets(runs.size());
+// Joins the runs of `row` with every run of the row above that touches them,
+// as LabelRow does, where `row` is labelled already: row 0 below the last
+// row, when the map wraps across its height.
+void JoinLabelledRows(LabelSets& sets, const LabelledRow& row, const RowReach& upper, const uint32_t* upperLabels,
+                      int32_t width, bool wrapX) {
+    const size_t count = row.count;
+    if (count == 0 || upper.count == 0) return;
+    const uint16_t* const columns = row.columns.data();
+    const uint32_t* const labels = row.labels();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t from = upper.Before(columns[2 * i]), past = upper.Reaching(columns[2 * i + 1]);
+        for (uint32_t r = from; r < past; ++r) sets.Join(labels[i], upperLabels[r]);
+    }
+    if (wrapX) {
+        if (columns[0] == 0 && upper.lastEnd == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
+        if (columns[2 * count - 1] == width && upper.firstStart == 0) sets.Join(labels[count - 1], upperLabels[0]);
+    }
+}
+
+// Labels every run of the map, row by row from the top, into `sets`; calls
+// `onRow(y, row)` with each row's runs and labels once they are given.
+template <class OnRow>
+void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&& onRow) {
     const size_t words = land.rowWords();
-    std::vector<Reach> more;
+    std::vector<LabelPair> more;
     RowReach upper(words);
+    LabelledRow rows[2] = {LabelledRow(map.width), LabelledRow(map.width)};
+    LabelledRow first(map.width);  // row 0, for a map that wraps across its height
     for (int32_t y = 0; y < map.height; ++y) {
-        const uint32_t next = runs.First(y);
-        const size_t count = runs.Count(y);
-        const uint16_t* const columns = runs.Row(y);
-        if (y == 0 || upper.count == 0) {
-            for (size_t i = 0; i < count; ++i) sets.SetParent(next + static_cast<uint32_t>(i), next + static_cast<uint32_t>(i));
-        } else {
-            JoinRows(sets, next, columns, count, upper, map.width, map.wrapX, true, more);
-        }
-        if (map.wrapX && count > 1 && columns[0] == 0 && columns[2 * count - 1] == map.width - 1) {
-            sets.Join(next, next + static_cast<uint32_t>(count - 1));
-        }
-        upper.Read(land.Row(y), words, next, count);
-        if (count > 0) {
-            upper.firstStart = columns[0];
-            upper.lastEnd = columns[2 * count - 1];
-        }
+        LabelledRow& row = rows[y & 1];
+        const LabelledRow& above = rows[(y & 1) ^ 1];
+        row.count = RowRuns(land.Row(y), words, map.width, row.columns.data());
+        LabelRow(sets, row, upper, above.labels(), map.width, map.wrapX, more);
+        onRow(y, static_cast<const LabelledRow&>(row));
+        upper.Read(land.Row(y), words, row.columns.data(), row.count);
+        if (y == 0 && map.wrapY) first = row;
     }
     // Row 0 lies below the last row when the map wraps across its height.
     if (map.wrapY && map.height > 1) {
-        JoinRows(sets, 0, runs.Row(0), runs.Count(0), upper, map.width, map.wrapX, false, more);
+        JoinLabelledRows(sets, first, upper, rows[(map.height - 1) & 1].labels(), map.width, map.wrapX);
     }
-    return sets;
+}
+
+// The numbering of the labels: the value each label's squares take in the
+// land-mass grid (its root's number in the order of the roots, or
+// kOutOfNumbers once the numbers have run out), into `values`; each
+// numbered group's squares are summed in `squares`. Returns the groups, and
+// in `lastRoot` the root of the group numbered kLastNumber (when there is
+// one).
+uint32_t NumberLabels(const LabelSets& sets, std::vector<uint16_t>& values, std::vector<int32_t>& squares,
+                      uint32_t& lastRoot) {
+    values.resize(sets.size());
+    uint32_t groups = 0;
+    lastRoot = ~uint32_t{0};
+    squares.clear();
+    for (uint32_t label = 0; label < sets.size(); ++label) {
+        const uint32_t parent = sets.Parent(label);
+        uint16_t v;
+        if (parent == label) {
+            // A root, in the order of the groups' first runs.
+            if (groups == kNumberCount - 1) lastRoot = label;
+            v = groups < kNumberCount ? static_cast<uint16_t>(kFirstNumber + groups) : kOutOfNumbers;
+            if (groups < kNumberCount) squares.push_back(0);
+            ++groups;
+        } else {
+            v = values[parent];  // a lower label, whose value is its root's
+        }
+        values[label] = v;
+        if (v != kOutOfNumbers) squares[v - kFirstNumber] += sets.Squares(label);
+    }
+    return groups;
+}
+
+// Every run in scan order with its label, eight bytes a run: its first
+// column and the column after its last, then its label. Pass 2 writes the
+// rows from the bottom up, each after reading its own runs, so the runs can
+// lie at the front of the land-mass grid's own entries as long as those of
+// the rows down to row y end before row y + 1 starts; where they would not,
+// they move to memory of their own.
+class RunStore {
+public:
+    static constexpr size_t kRunBytes = 8;
+    // At most `limit` bytes at `entries`.
+    RunStore(uint16_t* entries, int32_t width, size_t limit)
+        : at_(reinterpret_cast<unsigned char*>(entries)), width_(width), limit_(limit) {}
+
+    // Before the `rowRuns` runs of row y, `runs` runs into the map.
+    void StartRow(int32_t y, size_t runs, size_t rowRuns) {
+        const size_t needed = runs + rowRuns;
+        if (!own_.empty() || at_ == nullptr) {
+            if (own_.size() < needed) Move(runs, std::max(2 * own_.size(), needed + 1024));
+        } else if (kRunBytes * needed > std::min(limit_, sizeof(uint16_t) * (static_cast<size_t>(y) + 1) * static_cast<size_t>(width_))) {
+            Move(runs, std::max(2 * needed, size_t{1024}));
+        }
+    }
+    // Run `run` covers columns[0] .. columns[1] - 1 and has `label`.
+    void Put(size_t run, const uint16_t* columns, uint32_t label) {
+        std::memcpy(at_ + kRunBytes * run, columns, 4);
+        std::memcpy(at_ + kRunBytes * run + 4, &label, 4);
+    }
+    const unsigned char* Run(size_t run) const { return at_ + kRunBytes * run; }
+
+private:
+    // To memory of its own with room for `room` runs, the first `runs` kept.
+    void Move(size_t runs, size_t room) {
+        std::vector<uint64_t> bigger(room);
+        if (runs > 0) std::memcpy(bigger.data(), at_, kRunBytes * runs);
+        own_.swap(bigger);
+        at_ = reinterpret_cast<unsigned char*>(own_.data());
+    }
+    unsigned char* at_;
+    int32_t width_;
+    size_t limit_;
+    std::vector<uint64_t> own_;
+};
+
+// Copies `n` entries into the grid at `to` past the caches (the grid is far
+// larger than they are, and is not read again soon), the entries before the
+// first sixteen-byte boundary and after the last one by plain stores.
+void StreamEntries(uint16_t* to, const uint16_t* from, size_t n) {
+#if defined(__SSE2__)
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(to + i) & 15u) != 0; ++i) to[i] = from[i];
+    for (; i + 8 <= n; i += 8) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    for (; i < n; ++i) to[i] = from[i];
+#else
+    std::memcpy(to, from, n * sizeof(uint16_t));
+#endif
 }
 
 // Eight entries of one value at `at`.
@@ -432,17 +579,6 @@ void OrSpread(BitWord* into, const BitWord* row, size_t words, int32_t width, bo
         const int32_t last = width - 1;
         if ((row[last / kBitWordBits] >> (last % kBitWordBits)) & 1u) into[0] |= 1u;
         if (row[0] & 1u) into[last / kBitWordBits] |= BitWord{1} << (last % kBitWordBits);
-    }
-}
-
-// Clears the bits first..last (inclusive) of a row that are set in `drop`,
-// a word at a time.
-inline void DropBits(BitWord* row, int32_t first, int32_t last, BitWord drop) {
-    const size_t from = static_cast<size_t>(first) / kBitWordBits, to = static_cast<size_t>(last) / kBitWordBits;
-    for (size_t w = from; w <= to; ++w) {
-        const BitWord low = w == from ? ~BitWord{0} << (first % kBitWordBits) : ~BitWord{0};
-        const BitWord high = w == to ? ~BitWord{0} >> (kBitWordBits - 1 - last % kBitWordBits) : ~BitWord{0};
-        row[w] &= ~(low & high & drop);
     }
 }
 
@@ -475,55 +611,74 @@ inline void MarkEight(uint16_t* at, unsigned marks, const uint16_t* end) {
 #endif
 }
 
+// Clears the bits of a row whose entries in `made` (the row as written)
+// are kOutOfNumbers, sixteen at a time.
+void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i out = _mm_set1_epi16(static_cast<short>(kOutOfNumbers));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i lo = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(made + x)), out);
+        const __m128i hi = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(made + x + 8)), out);
+        const BitWord drop = static_cast<BitWord>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+        bits[x / kBitWordBits] &= ~(drop << (x % kBitWordBits));
+    }
+#endif
+    for (; x < width; ++x) {
+        if (made[x] == kOutOfNumbers) bits[x / kBitWordBits] &= ~(BitWord{1} << (x % kBitWordBits));
+    }
+}
+
 // After the numbers ran out at the first square (startX, startY) of the last
-// numbered group: every square after it that touches no numbered square
-// becomes kOutOfNumbers. `numbered` holds the squares of the numbered groups.
-void MarkOutOfNumbers(uint16_t* entries, const RowBits& numbered, const MapView& map, int32_t startX, int32_t startY) {
+// numbered group: every square of row y (entries `row`, which may be read
+// and written up to `end`) after that square that touches no numbered square becomes
+// kOutOfNumbers. `numbered` holds the squares of the numbered groups, in
+// rows y - 1 to y + 1 at least; `near` is a row's words of room.
+void MarkRowOutOfNumbers(uint16_t* row, const uint16_t* end, const RowBits& numbered, const MapView& map, int32_t y,
+                         int32_t startX, int32_t startY, BitWord* near) {
     const size_t words = numbered.rowWords();
-    const size_t width = static_cast<size_t>(map.width);
-    const uint16_t* const end = entries + width * static_cast<size_t>(map.height);
-    std::vector<BitWord> near(words);
-    for (int32_t y = startY; y < map.height; ++y) {
-        std::fill(near.begin(), near.end(), 0);
-        OrSpread(near.data(), numbered.Row(y), words, map.width, map.wrapX);
-        if (y > 0 || map.wrapY) OrSpread(near.data(), numbered.Row(y > 0 ? y - 1 : map.height - 1), words, map.width, map.wrapX);
-        if (y + 1 < map.height || map.wrapY) {
-            OrSpread(near.data(), numbered.Row(y + 1 < map.height ? y + 1 : 0), words, map.width, map.wrapX);
-        }
-        // The squares far from every numbered one, up to the last column and
-        // after the last numbered group's first square.
-        for (BitWord& w : near) w = ~w;
-        const int32_t tail = map.width % kBitWordBits;
-        if (tail != 0) near[words - 1] &= (BitWord{1} << tail) - 1;
-        if (y == startY) ClearBits(near.data(), 0, startX);
-        uint16_t* const row = entries + static_cast<size_t>(y) * width;
-        for (size_t i = 0; i < words; ++i) {
-            if (near[i] == 0) continue;
-            for (int byte = 0; byte < kBitWordBits / 8; ++byte) {
-                const unsigned far = static_cast<unsigned>(near[i] >> (8 * byte)) & 0xFFu;
-                MarkEight(row + i * kBitWordBits + 8 * static_cast<size_t>(byte), far, end);
-            }
+    std::fill(near, near + words, 0);
+    OrSpread(near, numbered.Row(y), words, map.width, map.wrapX);
+    if (y > 0 || map.wrapY) OrSpread(near, numbered.Row(y > 0 ? y - 1 : map.height - 1), words, map.width, map.wrapX);
+    if (y + 1 < map.height || map.wrapY) OrSpread(near, numbered.Row(y + 1 < map.height ? y + 1 : 0), words, map.width, map.wrapX);
+    // The squares far from every numbered one, up to the last column and
+    // after the last numbered group's first square.
+    for (size_t i = 0; i < words; ++i) near[i] = ~near[i];
+    const int32_t tail = map.width % kBitWordBits;
+    if (tail != 0) near[words - 1] &= (BitWord{1} << tail) - 1;
+    if (y == startY) ClearBits(near, 0, startX);
+    for (size_t i = 0; i < words; ++i) {
+        if (near[i] == 0) continue;
+        for (int byte = 0; byte < kBitWordBits / 8; ++byte) {
+            const unsigned far = static_cast<unsigned>(near[i] >> (8 * byte)) & 0xFFu;
+            MarkEight(row + i * kBitWordBits + 8 * static_cast<size_t>(byte), far, end);
         }
     }
 }
 
-// Gives run `run` its group's rank (0 for number 2) in place of its parent:
-// runs are met in scan order and point to lower runs, so a run's parent has
-// its group's rank already, and a root starts the next group. True for a
-// root.
-inline bool RankRun(uint32_t* rank, uint32_t run, uint32_t& groups) {
-    const uint32_t parent = rank[run];
-    const bool root = parent == run;
-    rank[run] = root ? groups : rank[parent];
-    groups += root ? 1 : 0;
-    return root;
+// The first square of the group whose root is `root`: the first run
+// labelled with it, in the row where labels reached past it.
+void FirstSquareOf(uint32_t root, const std::vector<uint32_t>& labelsAfterRow, const std::vector<uint32_t>& rowRuns,
+                   const RunStore& store, int32_t& x, int32_t& y) {
+    const size_t row = static_cast<size_t>(
+        std::upper_bound(labelsAfterRow.begin(), labelsAfterRow.end(), root) - labelsAfterRow.begin());
+    size_t run = 0;
+    for (size_t r = 0; r < row; ++r) run += rowRuns[r];
+    for (;; ++run) {
+        uint32_t label;
+        std::memcpy(&label, store.Run(run) + 4, 4);
+        if (label == root) break;
+    }
+    uint16_t start;
+    std::memcpy(&start, store.Run(run), 2);
+    x = start;
+    y = static_cast<int32_t>(row);
 }
 
 // The land masses, numbered, with their square counts, from `squares` per
-// group in rank order; the groups the numbers do not reach are left out.
+// numbered group in order.
 void AddLandMasses(LandMassTable& landMasses, const std::vector<int32_t>& squares) {
-    const size_t numbered = std::min(squares.size(), static_cast<size_t>(kNumberCount));
-    for (size_t g = 0; g < numbered; ++g) landMasses.Add().squareCount = squares[g];
+    for (const int32_t n : squares) landMasses.Add().squareCount = n;
 }
 
 }  // namespace
@@ -531,80 +686,99 @@ void AddLandMasses(LandMassTable& landMasses, const std::vector<int32_t>& square
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
                             const MapView& map, const TerrainTable& terrain) {
     RowBits land = LandBits(map, terrain, sites);
-    const LandRuns runs(land, map.height, &landMassGrid);
-    RunSets sets = JoinRuns(land, runs, map);
-    uint32_t* const rank = sets.parents();  // becomes each run's group rank, 0 for number 2
-
     uint16_t* const entries = landMassGrid.data();
-    uint16_t* const end = entries + landMassGrid.size();
     const size_t width = static_cast<size_t>(map.width);
-    // The rows too near the grid's end for the writes past a run's end.
-    std::vector<uint16_t> spare(width + 8);
-    std::vector<uint16_t> rowRuns(2 * (width / 2 + 1));  // one row's runs, as in the table
-    std::vector<int32_t> squares;  // per group
-    squares.reserve(1024);
-    uint32_t groups = 0;
-    uint32_t run = 0;
-    int32_t lastX = -1, lastY = -1;  // the first square of the group numbered 0xFFFD
-    for (int32_t y = 0; y < map.height; ++y) {
-        uint16_t* const target = entries + static_cast<size_t>(y) * width;
-        const bool direct = target + width + 8 <= end;
-        uint16_t* const row = direct ? target : spare.data();
-        BitWord* const bits = land.Row(y);
-        const size_t count = runs.Count(y);
-        // The row's runs out of the table first, which the row may cover.
-        std::memcpy(rowRuns.data(), runs.Row(y), 4 * count);
-        // The row not land first, then its runs: eight entries at a time,
-        // then eight not land again from the run's end on, which the next
-        // run or row overwrites.
+
+    // Pass 1: the runs labelled and joined, each run kept with its label.
+    // The grid's own entries hold the runs in their first three quarters
+    // and the labels in the last, as far as they fit (the entries are all
+    // 0 on entry, as the labels' square counts start).
+    const size_t gridBytes = sizeof(uint16_t) * landMassGrid.size();
+    const size_t runBytes = (gridBytes / 4 * 3) & ~size_t{7};
+    LabelSets sets(reinterpret_cast<unsigned char*>(entries) + runBytes, gridBytes - runBytes);
+    RunStore store(entries, map.width, runBytes);
+    std::vector<uint32_t> rowRuns(static_cast<size_t>(map.height));
+    std::vector<uint32_t> labelsAfterRow(static_cast<size_t>(map.height));
+    size_t runs = 0;
+    LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
+        store.StartRow(y, runs, row.count);
+        for (size_t i = 0; i < row.count; ++i) store.Put(runs + i, row.columns.data() + 2 * i, row.labels()[i]);
+        rowRuns[static_cast<size_t>(y)] = static_cast<uint32_t>(row.count);
+        labelsAfterRow[static_cast<size_t>(y)] = static_cast<uint32_t>(sets.size());
+        runs += row.count;
+    });
+    std::vector<int32_t> squares;
+    uint32_t lastRoot = 0;
+    std::vector<uint16_t> values;  // per label, out of the grid that pass 2 writes
+    const uint32_t groups = NumberLabels(sets, values, squares, lastRoot);
+    const uint16_t* const value = values.data();
+
+    // Where the numbers ran out, the first square of the last numbered
+    // group: the squares after it that touch no numbered square are marked
+    // out of numbers as each row is written, once the rows around it hold
+    // their numbered squares alone. Groups out of numbers lie in its row and
+    // below, and it does not lie in row 0 (a row of at most kWidestForRuns
+    // columns holds at most 32 768 runs), so the rows above it, row 0 below
+    // the last row among them, hold their numbered squares alone from the
+    // start.
+    int32_t lastX = -1, lastY = -1;
+    const bool ranOut = groups >= kNumberCount;
+    if (ranOut) FirstSquareOf(lastRoot, labelsAfterRow, rowRuns, store, lastX, lastY);
+    std::vector<BitWord> near(land.rowWords());
+
+    // Pass 2: the rows from the bottom up, each made in a row of its own
+    // (not land, then each run's first sixteen entries, any further ones
+    // eight at a time, then sixteen not land from the run's end on, which
+    // the next run overwrites: no branch on a run's length up to sixteen)
+    // and copied into the grid once the row above it is made.
+    std::vector<uint16_t> made[2] = {std::vector<uint16_t>(width + 16), std::vector<uint16_t>(width + 16)};
+    auto finish = [&](int32_t y) {
+        uint16_t* const row = made[y & 1].data();
+        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, row + width + 16, land, map, y, lastX, lastY, near.data());
+        StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
+    };
+    for (int32_t y = map.height - 1; y >= 0; --y) {
+        uint16_t* const out = made[y & 1].data();
+        const size_t count = rowRuns[static_cast<size_t>(y)];
+        runs -= count;
         size_t x = 0;
-        for (; x + 8 <= width; x += 8) StoreEight(row + x, kNotLand);
-        for (; x < width; ++x) row[x] = kNotLand;
-        for (size_t i = 0; i < count; ++i, ++run) {
-            if (RankRun(rank, run, groups)) {
-                squares.push_back(0);
-                if (groups == kNumberCount) {
-                    lastX = rowRuns[2 * i];
-                    lastY = y;
-                }
-            }
-            const uint32_t g = rank[run];
-            uint16_t* const from = row + rowRuns[2 * i];
-            uint16_t* const to = row + rowRuns[2 * i + 1] + 1;
-            squares[g] += static_cast<int32_t>(to - from);
-            // A group the numbers did not reach is out of numbers.
-            const uint16_t value = g < kNumberCount ? static_cast<uint16_t>(kFirstNumber + g) : kOutOfNumbers;
-            for (uint16_t* at = from; at < to; at += 8) StoreEight(at, value);
+        for (; x + 8 <= width; x += 8) StoreEight(out + x, kNotLand);
+        for (; x < width; ++x) out[x] = kNotLand;
+        const unsigned char* run = store.Run(runs);
+        uint16_t outOfNumbers = 0;  // whether a run of the row is
+        for (size_t i = 0; i < count; ++i, run += RunStore::kRunBytes) {
+            uint16_t columns[2];
+            uint32_t label;
+            std::memcpy(columns, run, 4);
+            std::memcpy(&label, run + 4, 4);
+            const uint16_t v = value[label];
+            uint16_t* const from = out + columns[0];
+            uint16_t* const to = out + columns[1];
+            StoreEight(from, v);
+            StoreEight(from + 8, v);
+            for (uint16_t* at = from + 16; at < to; at += 8) StoreEight(at, v);
             StoreEight(to, kNotLand);
-            // A group out of numbers leaves the land bitmap, which from here
-            // on holds the numbered squares only.
-            if (groups > kNumberCount) DropBits(bits, rowRuns[2 * i], rowRuns[2 * i + 1], g >= kNumberCount ? ~BitWord{0} : 0);
+            StoreEight(to + 8, kNotLand);
+            outOfNumbers |= v == kOutOfNumbers ? 1 : 0;
         }
-        if (!direct) std::copy(row, row + width, target);
+        // Groups out of numbers leave the land bitmap, which from here on
+        // holds the numbered squares only.
+        if (outOfNumbers != 0) DropOutOfNumbers(land.Row(y), out, width);
+        if (y + 1 < map.height) finish(y + 1);
     }
+    finish(0);
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
     AddLandMasses(landMasses, squares);
-    if (groups >= kNumberCount) MarkOutOfNumbers(entries, land, map, lastX, lastY);
 }
 
 void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
                                const TerrainTable& terrain) {
     const RowBits land = LandBits(map, terrain, sites);
-    const LandRuns runs(land, map.height, nullptr);
-    RunSets sets = JoinRuns(land, runs, map);
-    uint32_t* const rank = sets.parents();
-    std::vector<int32_t> squares;  // per group
-    squares.reserve(1024);
-    uint32_t groups = 0;
-    for (uint32_t run = 0; run < runs.size(); ++run) {
-        if (RankRun(rank, run, groups)) squares.push_back(0);
-        squares[rank[run]] += runs.columns[2 * run + 1] - runs.columns[2 * run] + 1;
-    }
-    AddLandMasses(landMasses, squares);
-    // Each city joins the land mass of the run its square lies in, if the
-    // numbers reached that run's group: the last run of its row starting at
-    // or before its column, if that run reaches the column. The cities are
-    // looked up row by row (sorted by counting), so that the table is read
-    // in its own order, and attached in their own order.
+    // The cities row by row (sorted by counting), so that each finds its run
+    // while its row's runs are at hand: the last run of the row starting at
+    // or before its column, if that run reaches the column.
     const size_t rows = static_cast<size_t>(map.height);
     std::vector<uint32_t> rowCities(rows + 1, 0);
     for (const CitySite& s : sites) ++rowCities[static_cast<size_t>(s.y) + 1];
@@ -614,29 +788,33 @@ void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<City
         std::vector<uint32_t> next(rowCities.begin(), rowCities.end() - 1);
         for (size_t i = 0; i < sites.size(); ++i) byRow[next[static_cast<size_t>(sites[i].y)]++] = static_cast<uint32_t>(i);
     }
-    constexpr uint32_t kNoGroup = ~uint32_t{0};
-    std::vector<uint32_t> groupOf(sites.size(), kNoGroup);
-    for (size_t y = 0; y < rows; ++y) {
-        const uint16_t* const row = runs.Row(static_cast<int32_t>(y));
-        const size_t count = runs.Count(static_cast<int32_t>(y));
-        for (uint32_t k = rowCities[y]; k < rowCities[y + 1]; ++k) {
+    constexpr uint32_t kNoLabel = ~uint32_t{0};
+    std::vector<uint32_t> labelOf(sites.size(), kNoLabel);
+    LabelSets sets;
+    LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
+        const uint16_t* const columns = row.columns.data();
+        for (uint32_t k = rowCities[static_cast<size_t>(y)]; k < rowCities[static_cast<size_t>(y) + 1]; ++k) {
             const int32_t x = sites[byRow[k]].x;
-            size_t lo = 0, hi = count;  // the runs starting at or before x are those before hi
+            size_t lo = 0, hi = row.count;  // the runs starting at or before x are those before hi
             while (lo < hi) {
                 const size_t mid = (lo + hi) / 2;
-                if (row[2 * mid] <= x) {
+                if (columns[2 * mid] <= x) {
                     lo = mid + 1;
                 } else {
                     hi = mid;
                 }
             }
-            if (hi > 0 && row[2 * (hi - 1) + 1] >= x) groupOf[byRow[k]] = rank[runs.First(static_cast<int32_t>(y)) + hi - 1];
+            if (hi > 0 && columns[2 * (hi - 1) + 1] > x) labelOf[byRow[k]] = row.labels()[hi - 1];
         }
-    }
+    });
+    std::vector<int32_t> squares;
+    uint32_t lastRoot = 0;
+    std::vector<uint16_t> values;
+    NumberLabels(sets, values, squares, lastRoot);
+    AddLandMasses(landMasses, squares);
     for (size_t i = 0; i < sites.size(); ++i) {
-        if (groupOf[i] < kNumberCount) {
-            landMasses.Find(static_cast<uint16_t>(kFirstNumber + groupOf[i]))->cities.push_back(sites[i]);
-        }
+        if (labelOf[i] == kNoLabel) continue;
+        if (LandMass* mass = landMasses.Find(values[labelOf[i]])) mass->cities.push_back(sites[i]);
     }
 }
 

@@ -9,6 +9,11 @@
 // (the new mt[0 .. 4]), the groups 0 .. 224 all take their far words at
 // k + 397, and the groups 232 .. 616 at k - 227, words made earlier in this
 // pass. The last group's mt[624] is the copy of the new mt[0].
+//
+// The 78 groups of a block go two at a time: the two mixes and the two temper
+// chains are independent, so each one's instructions fill the gaps of the
+// other's, and the loop's own steps count half as often. The pair 224, 232
+// straddles the two runs and takes one far word of each.
 #include "vocabulary/RandomSourceForms.h"
 
 #if defined(TARNVALE_X86_FORMS)
@@ -30,6 +35,14 @@ inline __m256i Splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v))
 inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
+// The words of v, kept in a register. Mix8 uses its lower words three times,
+// and left to itself the compiler reads them from memory for each use: three
+// unaligned reads of 32 bytes, half of which cross a cache line and cost two.
+inline __m256i InRegister(__m256i v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
 // Eight words of the recurrence: upper = mt[k .. k + 7], lower = mt[k + 1 ..
 // k + 8], far = the far words.
 inline __m256i Mix8(__m256i upper, __m256i lower, __m256i far) {
@@ -43,31 +56,53 @@ inline __m256i Mix8(__m256i upper, __m256i lower, __m256i far) {
     return _mm256_xor_si256(_mm256_srli_epi32(y, 1), mag);
 }
 
-inline __m256i Temper8(__m256i y) {
-    y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 11));
-    y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 7), Splat(kTemperB)));
-    y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 15), Splat(kTemperC)));
-    return _mm256_xor_si256(y, _mm256_srli_epi32(y, 18));
+// Tempers two groups, a step of one beside the same step of the other, so
+// that the two chains of ten dependent instructions advance together.
+inline void Temper2(__m256i& a, __m256i& b) {
+    a = _mm256_xor_si256(a, _mm256_srli_epi32(a, 11));
+    b = _mm256_xor_si256(b, _mm256_srli_epi32(b, 11));
+    a = _mm256_xor_si256(a, _mm256_and_si256(_mm256_slli_epi32(a, 7), Splat(kTemperB)));
+    b = _mm256_xor_si256(b, _mm256_and_si256(_mm256_slli_epi32(b, 7), Splat(kTemperB)));
+    a = _mm256_xor_si256(a, _mm256_and_si256(_mm256_slli_epi32(a, 15), Splat(kTemperC)));
+    b = _mm256_xor_si256(b, _mm256_and_si256(_mm256_slli_epi32(b, 15), Splat(kTemperC)));
+    a = _mm256_xor_si256(a, _mm256_srli_epi32(a, 18));
+    b = _mm256_xor_si256(b, _mm256_srli_epi32(b, 18));
 }
 
-// Makes group k from its far words at `far`, stores it and its tempered words.
-inline void Group(uint32_t* mt, uint32_t* out, int k, const uint32_t* far) {
-    const __m256i v = Mix8(Load(mt + k), Load(mt + k + 1), Load(far));
-    Store(mt + k, v);
-    Store(out + k, Temper8(v));
+// Stores groups k and k + 8, made, and their tempered words.
+inline void StorePair(uint32_t* mt, uint32_t* out, int k, __m256i a, __m256i b) {
+    Store(mt + k, a);
+    Store(mt + k + 8, b);
+    Temper2(a, b);
+    Store(out + k, a);
+    Store(out + k + 8, b);
+}
+
+// Makes groups k and k + 8 from their far words at farA and farB, stores them
+// and their tempered words.
+inline void Pair(uint32_t* mt, uint32_t* out, int k, const uint32_t* farA, const uint32_t* farB) {
+    const __m256i a = Mix8(Load(mt + k), InRegister(Load(mt + k + 1)), Load(farA));
+    const __m256i b = Mix8(Load(mt + k + 8), InRegister(Load(mt + k + 9)), Load(farB));
+    StorePair(mt, out, k, a, b);
 }
 
 }  // namespace
 
 void RefillAvx2(uint32_t* mt, uint32_t* out, int blocks) {
-    constexpr int kRun2 = 232;  // the first group whose far words are this pass's
+    constexpr int kStraddle = 224;  // the pair of the last group of run 1 and the first of run 2
+    constexpr int kFar1 = kShift;       // far words of group k at k + kFar1 in run 1
+    constexpr int kFar2 = kShift - kN;  // and in run 2
     for (int b = 0; b < blocks; ++b, out += kN) {
-        const __m256i first = Mix8(Load(mt), Load(mt + 1), Load(mt + kShift));
-        Store(mt, first);
+        // Groups 0 and 8; the copy of group 0 goes behind the state before
+        // the straddling pair reads it.
+        const __m256i first = Mix8(Load(mt), InRegister(Load(mt + 1)), Load(mt + kFar1));
+        const __m256i second = Mix8(Load(mt + 8), InRegister(Load(mt + 9)), Load(mt + 8 + kFar1));
         Store(mt + kN, first);
-        Store(out, Temper8(first));
-        for (int k = 8; k < kRun2; k += 8) Group(mt, out, k, mt + k + kShift);
-        for (int k = kRun2; k < kN; k += 8) Group(mt, out, k, mt + k + kShift - kN);
+        StorePair(mt, out, 0, first, second);
+        int k = 16;
+        for (; k < kStraddle; k += 16) Pair(mt, out, k, mt + k + kFar1, mt + k + 8 + kFar1);
+        Pair(mt, out, k, mt + k + kFar1, mt + k + 8 + kFar2);
+        for (k += 16; k < kN; k += 16) Pair(mt, out, k, mt + k + kFar2, mt + k + 8 + kFar2);
     }
 }
 

@@ -206,11 +206,13 @@ TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
 }
 
 // The operations' choice of form on maps narrower than four squares, as wide
-// as the runs form takes (columns counted in 16 bits) and one wider.
+// as a row's words of bits on either target (a run reaching the last column
+// ends past the last word), as wide as the runs form takes (columns counted
+// in 16 bits) and one wider.
 TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
     std::mt19937 gen(20261220);
     const char codes[] = {'.', '.', ',', 'x', '#', '#', 'h'};
-    const int32_t sizes[][2] = {{1, 9}, {3, 7}, {kWidestForRuns, 3}, {kWidestForRuns + 1, 3}};
+    const int32_t sizes[][2] = {{1, 9}, {3, 7}, {32, 9}, {64, 7}, {128, 5}, {kWidestForRuns, 3}, {kWidestForRuns + 1, 3}};
     for (const auto& size : sizes) {
         const int32_t w = size[0], h = size[1];
         MapHolder map(w, h, '.');
@@ -227,6 +229,42 @@ TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
             LandMassTable alone;
             DefineLandMassTable(alone, sites, map.View(wrap, wrap), fixture::Terrain());
             ExpectSameTable(alone, got.table, "land masses alone, " + std::to_string(w) + " wide");
+        }
+    }
+}
+
+// Land codes of every width: codes that share a land code's low byte, or
+// lie beyond the byte range, are not land unless the table says so; and a
+// table with land codes above 254 is read as well. Maps tall and wide enough
+// for the land bitmap's blocks of sixteen rows.
+TEST(DefineLandMasses, WideCodesSameAsTheLiteralRules) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, int32_t>> extraTerrain;  // code, category
+        std::vector<uint16_t> codes;                           // drawn for the squares
+    };
+    const Case cases[] = {
+        {"byte-wide land codes", {}, {'.', '#', 'h', 0x100 + '#', 0x8000 + '#', 0xFF, 0, 0xFFFF}},
+        {"land codes above a byte", {{300, 2}, {0x8123, 3}, {0xFF, 4}}, {'.', '#', 300, 0x8123, 0x123, 0xFF, 0x100 + '#'}},
+    };
+    std::mt19937 gen(20261219);
+    for (const Case& c : cases) {
+        TerrainTable terrain = fixture::Terrain();
+        for (const auto& [code, category] : c.extraTerrain) terrain.Add(code, category);
+        for (int round = 0; round < 6; ++round) {
+            const int32_t w = 8 + static_cast<int32_t>(gen() % 40), h = 16 + static_cast<int32_t>(gen() % 40);
+            MapHolder map(w, h, '.');
+            for (int32_t x = 0; x < w; ++x) {
+                for (int32_t y = 0; y < h; ++y) map.Set(x, y, c.codes[gen() % c.codes.size()]);
+            }
+            const bool wrap = round % 2 == 1;
+            std::map<int32_t, LiteralMass> literal;
+            const std::vector<uint16_t> want = LiteralDefine(map.View(wrap, wrap), terrain, {}, literal);
+            LandMassTable table;
+            LandMassGrid grid(w, h);
+            DefineLandMassesByRuns(table, grid, {}, map.View(wrap, wrap), terrain);
+            ASSERT_EQ(std::vector<uint16_t>(grid.data(), grid.data() + grid.size()), want) << c.name << ", round " << round;
+            ASSERT_EQ(table.size(), literal.size()) << c.name << ", round " << round;
         }
     }
 }
