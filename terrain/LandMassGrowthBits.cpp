@@ -30,14 +30,17 @@
 namespace tarnvale {
 
 FillMap::FillMap(const MapView& map)
-    : height_(map.height),
+    : width_(map.width),
+      height_(map.height),
       stride_(static_cast<size_t>(map.height) / 8 + 2),
       bits_(new uint8_t[2 * stride_ * static_cast<size_t>(map.width)]()),
       grid_(map.grid),
-      // One bit per land byte, in whole 64-bit words, and a spare byte for
-      // the two bytes a merge marks at once.
-      changedWords_((stride_ * static_cast<size_t>(map.width) + 63) / 64),
-      changed_(new uint8_t[8 * changedWords_ + 1]()) {
+      groups_(0),
+      markRow_(0),
+      marks_(nullptr),
+      phase_(0),
+      wholeLines_(false) {
+    uint32_t other = 0;  // rows read so far that hold neither `C`, `s` nor `S`
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
         uint8_t* land = Land(x);
@@ -46,6 +49,7 @@ FillMap::FillMap(const MapView& map)
         for (; y + 16 <= map.height; y += 16) {
             const uint32_t l = SixteenMatch(codes + y, code::kLand);
             const uint32_t c = SixteenMatch(codes + y, code::kCoast);
+            other |= ~(l | c | SixteenMatch(codes + y, code::kSea)) & 0xFFFFu;
             land[y >> 3] = static_cast<uint8_t>(l);
             land[(y >> 3) + 1] = static_cast<uint8_t>(l >> 8);
             coast[y >> 3] = static_cast<uint8_t>(c);
@@ -54,13 +58,26 @@ FillMap::FillMap(const MapView& map)
         for (; y < map.height; ++y) {
             land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | (codes[y] == code::kLand ? 1u : 0u) << (y & 7));
             coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | (codes[y] == code::kCoast ? 1u : 0u) << (y & 7));
+            other |= codes[y] != code::kLand && codes[y] != code::kCoast && codes[y] != code::kSea ? 1u : 0u;
         }
     }
+    // The groups follow the lines of column 0; other columns whose codes lie
+    // the same way in their lines are written in whole lines too.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(map.grid[0]);
+    wholeLines_ = other == 0 && (first & 15u) == 0;
+    phase_ = wholeLines_ ? static_cast<uint32_t>(first >> 4) & 3u : 0u;
+    groups_ = (static_cast<size_t>(map.height + 7) / 8 + phase_ + 3) / 4;
+    // A row of marks in whole machine words, with a spare byte for the two
+    // bytes a block marks at once; and a spare row for the group after a
+    // block's last.
+    markRow_ = (static_cast<size_t>(map.width) + 8 + 8 * sizeof(uintptr_t) - 1) / (8 * sizeof(uintptr_t)) *
+               sizeof(uintptr_t);
+    marks_ = new uint8_t[markRow_ * (groups_ + 1)]();
 }
 
 FillMap::~FillMap() {
     delete[] bits_;
-    delete[] changed_;
+    delete[] marks_;
 }
 
 namespace {
@@ -75,19 +92,26 @@ inline void WriteRows(TerrainCode* codes, uint32_t land, uint32_t coast, int32_t
     }
 }
 
-// The same for eight rows.
+#if defined(__SSE2__)
+// Lane r of entry b all ones where bit r of b is set: eight rows of a plane
+// byte as a mask of the host's eight codes.
+struct ByteLanes {
+    alignas(16) uint16_t lanes[256][8];
+    constexpr ByteLanes() : lanes() {
+        for (int b = 0; b < 256; ++b) {
+            for (int r = 0; r < 8; ++r) lanes[b][r] = ((b >> r) & 1) ? 0xFFFFu : 0u;
+        }
+    }
+};
+constexpr ByteLanes kByteLanes{};
+inline __m128i LanesOf(uint32_t byte) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kByteLanes.lanes[byte])); }
+#endif
+
+// The same as WriteRows for eight rows.
 inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
 #if defined(__SSE2__)
-    // Lane r takes bit r of the land and of the coast byte. Each byte is
-    // copied to every lane from a 32-bit value (copying a 16-bit one goes
-    // through memory with some compilers, and the load then waits for the
-    // narrower store).
-    const uint32_t c = coast & ~land;
-    const __m128i laneBit = _mm_set_epi16(128, 64, 32, 16, 8, 4, 2, 1);
-    const __m128i landLanes = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(land * 0x10001u)), 0);
-    const __m128i coastLanes = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(c * 0x10001u)), 0);
-    const __m128i isLand = _mm_cmpeq_epi16(_mm_and_si128(landLanes, laneBit), laneBit);
-    const __m128i isCoast = _mm_cmpeq_epi16(_mm_and_si128(coastLanes, laneBit), laneBit);
+    const __m128i isLand = LanesOf(land);
+    const __m128i isCoast = LanesOf(coast & ~land & 0xFFu);
     const __m128i made = _mm_or_si128(_mm_and_si128(isLand, _mm_set1_epi16(static_cast<short>(code::kLand))),
                                       _mm_and_si128(isCoast, _mm_set1_epi16(static_cast<short>(code::kCoast))));
     __m128i* at = reinterpret_cast<__m128i*>(codes);
@@ -98,8 +122,36 @@ inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
 #endif
 }
 
-// Marks of changed bytes as WriteChanged reads them: a machine word at a
-// time (a 64-bit scan costs a call on 32-bit targets).
+// The 32 codes of four land bytes from `land` and their coast bytes `stride`
+// bytes on, on a map where every square that is neither land nor coast is
+// sea: land `C`, coast that is not land `s`, the rest `S`. Every code follows
+// from the planes, so nothing is read from the host's map, and the 64 bytes
+// at `codes` (a whole cache line) are written past the caches: the host's
+// map does not push the planes out of them.
+inline void StreamLine(TerrainCode* codes, const uint8_t* land, size_t stride) {
+#if defined(__SSE2__)
+    const __m128i sea = _mm_set1_epi16(static_cast<short>(code::kSea));
+    const __m128i seaToLand = _mm_set1_epi16(static_cast<short>(code::kSea ^ code::kLand));
+    const __m128i seaToCoast = _mm_set1_epi16(static_cast<short>(code::kSea ^ code::kCoast));
+    __m128i* at = reinterpret_cast<__m128i*>(codes);
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t l = land[k];
+        const __m128i isLand = LanesOf(l);
+        const __m128i isCoast = LanesOf(land[k + stride] & ~l & 0xFFu);
+        const __m128i flip = _mm_or_si128(_mm_and_si128(isLand, seaToLand), _mm_and_si128(isCoast, seaToCoast));
+        _mm_stream_si128(at + k, _mm_xor_si128(sea, flip));
+    }
+#else
+    for (int r = 0; r < 32; ++r) {
+        const uint32_t l = (land[r >> 3] >> (r & 7)) & 1u;
+        const uint32_t c = (land[(r >> 3) + stride] >> (r & 7)) & 1u;
+        codes[r] = l ? code::kLand : c ? code::kCoast : code::kSea;
+    }
+#endif
+}
+
+// Marks as WriteChanged reads them: a machine word at a time (a 64-bit scan
+// costs a call on 32-bit targets).
 using MarkWord = uintptr_t;
 constexpr size_t kMarkBits = 8 * sizeof(MarkWord);
 inline int LowestMark(MarkWord marks) {
@@ -113,89 +165,62 @@ inline int LowestMark(MarkWord marks) {
 }  // namespace
 
 void FillMap::WriteChanged() {
-    // The marks are read a word at a time, the words that hold marks listed
-    // first; a marked byte's column follows from its word's first column, or
-    // from the last marked byte's within the word. The marked bytes lie far
-    // apart in the host's map and in the planes on a large map: each byte's
-    // codes and bits are asked for as it is found and written kAhead bytes
-    // later, so that the misses of that many overlap. A column's last byte,
-    // whose rows may end before its eighth, is written at once. (Members are
-    // read into locals: the stores below could change them.)
-    constexpr size_t kAhead = 32;
-    TerrainCode* codes[kAhead];
-    const uint8_t* lands[kAhead];
-    size_t found = 0;
+    // In strips of one mark word's columns, group by group: the host's
+    // codes and the planes that a strip's groups touch stay few enough for
+    // the caches. A marked group is written as a whole line from the planes
+    // where the map held only sea besides land and coast at the start, the
+    // column's codes lie in lines as column 0's do, and the group's four
+    // bytes all hold rows of the map; otherwise each of its bytes is merged
+    // with the codes in place (a column's last byte, whose rows may end
+    // before its eighth, row by row). (Members are read into locals: the
+    // stores below could change them.)
     const size_t stride = stride_;
     const int32_t height = height_;
-    const size_t fullBytes = static_cast<size_t>(height_) / 8;  // bytes whose eight rows are on the map
+    const size_t fullBytes = static_cast<size_t>(height) / 8;       // bytes whose eight rows are on the map
+    const size_t rowBytes = (static_cast<size_t>(height) + 7) / 8;  // bytes holding rows
     const TerrainGrid grid = grid_;
+    const size_t phase = phase_;
+    const bool wholeLines = wholeLines_;
+    const size_t groups = groups_;
+    const size_t markRow = markRow_;
+    uint8_t* const marks = marks_;
     uint8_t* const bits = bits_;
-    uint8_t* const changed = changed_;
-    const size_t words = changedWords_ * (8 / sizeof(MarkWord));
-    if (words == 0) return;
-    size_t columnStart = 0;                // land byte index of the column's first byte
-    const uint8_t* columnLand = bits;      // the column's land bits
-    TerrainCode* columnCodes = grid[0];    // its codes
-    size_t x = 0;
-    constexpr size_t kRun = 256;  // words whose marked ones are listed at a time
-    uint32_t listed[kRun];
-    for (size_t run = 0; run < words; run += kRun) {
-        // The words that hold marks, listed without a branch per word: most
-        // words hold none, and a branch on each would miss at nearly every
-        // one that does.
-        const size_t runWords = words - run < kRun ? words - run : kRun;
-        size_t count = 0;
-        for (size_t k = 0; k < runWords; ++k) {
-            MarkWord marks;
-            std::memcpy(&marks, changed + sizeof marks * (run + k), sizeof marks);
-            listed[count] = static_cast<uint32_t>(run + k);
-            count += marks != 0 ? 1 : 0;
-        }
-        for (size_t n = 0; n < count; ++n) {
-            const size_t w = listed[n];
-            MarkWord marks;
-            std::memcpy(&marks, changed + sizeof marks * w, sizeof marks);
+    const size_t strips = (static_cast<size_t>(width_) + kMarkBits - 1) / kMarkBits;
+    for (size_t strip = 0; strip < strips; ++strip) {
+        for (size_t g = 0; g < groups; ++g) {
+            uint8_t* const at = marks + g * markRow + strip * sizeof(MarkWord);
+            MarkWord word;
+            std::memcpy(&word, at, sizeof word);
+            if (word == 0) continue;
             const MarkWord none = 0;
-            std::memcpy(changed + sizeof none * w, &none, sizeof none);
-            if (kMarkBits * w - columnStart >= stride) {  // the word starts in a later column
-                x = kMarkBits * w / stride;
-                columnStart = x * stride;
-                columnLand = bits + 2 * stride * x;
-                columnCodes = grid[x];
-            }
+            std::memcpy(at, &none, sizeof none);
+            const size_t first = 4 * g;  // land byte 4 g - phase, counted from byte -phase
             do {
-                const size_t i = kMarkBits * w + static_cast<size_t>(LowestMark(marks));
-                marks &= marks - 1;
-                // A word spans few columns (many only on the smallest maps).
-                if (i - columnStart >= stride) {
-                    do {
-                        columnStart += stride;
-                        ++x;
-                    } while (i - columnStart >= stride);
-                    columnLand = bits + 2 * stride * x;
-                    columnCodes = grid[x];
-                }
-                const size_t j = i - columnStart;
-                if (j >= fullBytes) {
-                    WriteRows(columnCodes + 8 * j, columnLand[j], columnLand[j + stride],
-                              height - static_cast<int32_t>(8 * j));
+                const size_t x = strip * kMarkBits + static_cast<size_t>(LowestMark(word));
+                word &= word - 1;
+                TerrainCode* const codes = grid[x];
+                const uint8_t* const land = bits + 2 * stride * x;
+                const uintptr_t address = reinterpret_cast<uintptr_t>(codes);
+                if (wholeLines && (address & 15u) == 0 && ((address >> 4) & 3u) == phase && first >= phase &&
+                    first - phase + 4 <= fullBytes) {
+                    StreamLine(codes + 8 * (first - phase), land + (first - phase), stride);
                     continue;
                 }
-                // The byte kAhead bytes back is written as this one is asked for.
-                const size_t slot = found % kAhead;
-                if (found >= kAhead) WriteEight(codes[slot], lands[slot][0], lands[slot][stride]);
-                codes[slot] = columnCodes + 8 * j;
-                lands[slot] = columnLand + j;
-                __builtin_prefetch(codes[slot], 1);
-                __builtin_prefetch(lands[slot]);
-                __builtin_prefetch(lands[slot] + stride);
-                ++found;
-            } while (marks != 0);
+                const size_t from = first < phase ? 0 : first - phase;
+                const size_t to = first + 4 - phase < rowBytes ? first + 4 - phase : rowBytes;
+                for (size_t j = from; j < to; ++j) {
+                    if (j < fullBytes) {
+                        WriteEight(codes + 8 * j, land[j], land[j + stride]);
+                    } else {
+                        WriteRows(codes + 8 * j, land[j], land[j + stride], height - static_cast<int32_t>(8 * j));
+                    }
+                }
+            } while (word != 0);
         }
     }
-    for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) {
-        WriteEight(codes[k % kAhead], lands[k % kAhead][0], lands[k % kAhead][stride]);
-    }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed lines are in place before the host reads its map
+#endif
 }
 
 namespace {
@@ -210,6 +235,8 @@ class Reach {
 public:
     // From the land of the nine columns (bit r: row r).
     explicit Reach(const uint32_t* rows);
+    // Merges the land and coast into the map and marks the groups whose
+    // squares changed.
     void Merge(FillMap& map, const int32_t* xs, int32_t y0) const;
 
     // Rows b .. b + 4 of columns a .. a + 4 (a, b in 0 .. 4): bit j of
@@ -249,12 +276,14 @@ inline Reach::Reach(const uint32_t* rows) {
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     const FillMap::Planes planes = map.ForMerges();
+    uint32_t changed[kReach];
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
-        planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c], gainsLand);
+        changed[c] = planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c], gainsLand);
     }
+    planes.MarkReach(xs[0], xs[8] == xs[0] + 8 ? nullptr : xs, y0, changed);
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
     const uint64_t five = ~(FiveColumns(land_, a) >> b) & kFiveRows;
@@ -267,11 +296,13 @@ inline Reach::Reach(const uint32_t* rows) {
 }
 inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     const FillMap::Planes planes = map.ForMerges();
+    uint32_t changed[kReach];
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
-        planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c], gainsLand);
+        changed[c] = planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c], gainsLand);
     }
+    planes.MarkReach(xs[0], xs[8] == xs[0] + 8 ? nullptr : xs, y0, changed);
 }
 inline void Reach::Sea(int a, int b, uint32_t* sea) const {
     for (int i = 0; i < kCoastSide; ++i) sea[i] = ~(land_[a + i] >> b) & 0x1Fu;
@@ -318,6 +349,7 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
         return;
     }
     Reach reach(rows);
+    const int32_t before = g.landSquares;
     int next = 0;  // the block square whose word is the stream's next
     while (open != 0) {
         const int k = __builtin_ctz(open);
@@ -373,7 +405,7 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
         words.Reserve(kSquares - next);
     }
     words.Skip(kSquares - next);
-    reach.Merge(g.map, xs, y0);
+    if (g.landSquares != before) reach.Merge(g.map, xs, y0);  // a block that placed nothing changed nothing
 }
 
 // The blocks of the bit-plane form: the packed reach where it is plain, the

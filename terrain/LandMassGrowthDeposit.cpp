@@ -36,14 +36,31 @@ using namespace growth;
 struct ReachColumns {
     uint8_t* land[kReach];
     FillMap& map;
+    int32_t cx;
+    int32_t width;
+    bool sideBySide;  // the columns do not wrap: column c is cx - 2 + c
 
-    ReachColumns(FillMap& fill, int32_t cx, int32_t width) : map(fill) {
-        if (cx >= kCoastRadius && cx + kReach - kCoastRadius <= width) {  // no wrap: columns side by side
+    ReachColumns(FillMap& fill, int32_t centre, int32_t mapWidth)
+        : map(fill), cx(centre), width(mapWidth),
+          sideBySide(centre >= kCoastRadius && centre + kReach - kCoastRadius <= mapWidth) {
+        if (sideBySide) {
             uint8_t* first = map.Land(cx - kCoastRadius);
             for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
         } else {
             for (int c = 0; c < kReach; ++c) land[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
         }
+    }
+
+    // Marks the groups whose rows `changed[c]` (bit r for row y0 + r)
+    // changed in reach column c.
+    void Mark(const FillMap::Planes& planes, int32_t y0, const uint32_t* changed) const {
+        if (sideBySide) {
+            planes.MarkReach(cx - kCoastRadius, nullptr, y0, changed);
+            return;
+        }
+        int32_t xs[kReach];
+        for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, width);
+        planes.MarkReach(xs[0], xs, y0, changed);
     }
 };
 
@@ -100,6 +117,9 @@ public:
     // Whether the block square k (in the block's order, kByColumn or not)
     // is not land.
     uint32_t OpenSquares(bool byColumn) const;
+    // Reads the coast of the reach before the block lays its own (the
+    // merge marks only the groups where the block laid new coast or land).
+    void ReadCoast(const ReachColumns& columns, int32_t y0);
     // Block square k becomes land, and its coast is laid from the marks of
     // the stream's next words; returns how many words the coast draws.
     int LandAndCoast(bool byColumn, int k, uintptr_t marks);
@@ -114,8 +134,13 @@ private:
     static constexpr uint64_t kFiveRows = 0x01F01F01F01F01Full;
     // The outer ring of five columns of five rows in slots 0 .. 4.
     static constexpr uint64_t kOuterRing = 0x01F01101101101Full;
+    static constexpr uint64_t kEachSlot = 0x0001001001001001ull;  // bit 0 of each of five slots
+    static constexpr uint64_t kNineRows = 0x1FFu * kEachSlot;      // rows 0 .. 8 of each slot
+    static constexpr uint64_t kFourSlots = (uint64_t{1} << (4 * kSlot)) - 1;
     uint64_t land0_ = 0, land1_ = 0;
-    uint64_t coast0_ = 0, coast1_ = 0;  // bits 60 .. 63 of coast0_ are spill and mean nothing
+    uint64_t coast0_ = 0, coast1_ = 0;  // bits 60 .. 63 of coast0_ and slot 4 of coast1_ are spill and mean nothing
+    uint64_t firstLand0_ = 0, firstLand1_ = 0;    // the land when the block began
+    uint64_t firstCoast0_ = 0, firstCoast1_ = 0;  // and the coast (ReadCoast)
 #else
     // The outer ring of five columns of five rows, column i at bits 5 i.
     static constexpr uint32_t kOuterRing = 0x1F | 0x11u << 5 | 0x11u << 10 | 0x11u << 15 | 0x1Fu << 20;
@@ -129,6 +154,17 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     for (int c = 0; c < 5; ++c) land0_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * c);
     for (int c = 5; c < kReach; ++c) {
         land1_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * (c - 5));
+    }
+    firstLand0_ = land0_;
+    firstLand1_ = land1_;
+}
+inline void DepositReach::ReadCoast(const ReachColumns& columns, int32_t y0) {
+    const size_t coast = columns.map.CoastOffset();
+    for (int c = 0; c < 5; ++c) {
+        firstCoast0_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c] + coast, y0)) << (kSlot * c);
+    }
+    for (int c = 5; c < kReach; ++c) {
+        firstCoast1_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c] + coast, y0)) << (kSlot * (c - 5));
     }
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
@@ -144,6 +180,26 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         const uint32_t coastRows = static_cast<uint32_t>(coast >> shift) & 0x1FFu;
         planes.MergeRows9(columns.land[c], y0, landRows, coastRows, gainsLand);
     }
+    // The rows where the block laid land or new coast.
+    const uint64_t changed[2] = {(land0_ ^ firstLand0_) | (coast0_ & ~firstCoast0_ & kNineRows),
+                                 (land1_ ^ firstLand1_) | (coast1_ & ~firstCoast1_ & kNineRows & kFourSlots)};
+    if (!columns.sideBySide) {
+        uint32_t rows[kReach];
+        for (int c = 0; c < kReach; ++c) rows[c] = static_cast<uint32_t>(changed[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
+        columns.Mark(planes, y0, rows);
+        return;
+    }
+    // Which columns have such rows in the first group and which in the
+    // next, five columns at a time: a slot's rows of a group, plus 0x1FF,
+    // reach bit 9 of the slot when any is set.
+    const uint64_t first = FillMap::Planes::FirstGroupRows(y0, planes.phase) * kEachSlot;
+    const uint64_t next = first ^ kNineRows;
+    const uint64_t flags = kNineRows + kEachSlot;  // bit 9 of each slot
+    const uint32_t inFirst = static_cast<uint32_t>(_pext_u64(((changed[0] & first) + kNineRows) & flags, flags) |
+                                                   _pext_u64(((changed[1] & first) + kNineRows) & flags, flags) << 5);
+    const uint32_t inNext = static_cast<uint32_t>(_pext_u64(((changed[0] & next) + kNineRows) & flags, flags) |
+                                                  _pext_u64(((changed[1] & next) + kNineRows) & flags, flags) << 5);
+    planes.MarkColumns(columns.cx - kCoastRadius, y0, inFirst, inNext);
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
     // The block: slots 2 .. 6, rows 2 .. 6.
@@ -171,13 +227,17 @@ inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
 inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
 }
+// The merge finds the changed rows as it writes them: nothing to read first.
+inline void DepositReach::ReadCoast(const ReachColumns&, int32_t) {}
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     const FillMap::Planes planes = columns.map.ForMerges();
+    uint32_t changed[kReach];
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
-        planes.MergeRows9(columns.land[c], y0, gainsLand ? land_[c] : 0, coast_[c], gainsLand);
+        changed[c] = planes.MergeRows9(columns.land[c], y0, gainsLand ? land_[c] : 0, coast_[c], gainsLand);
     }
+    columns.Mark(planes, y0, changed);
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
     uint32_t open = 0;
@@ -214,6 +274,7 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& wor
         words.Skip(kSquareCount);
         return;
     }
+    reach.ReadCoast(columns, y0);
     int32_t remaining = g.remaining;
     int32_t placed = 0;
     int next = 0;  // the block square whose word is the stream's next
@@ -237,7 +298,7 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& wor
     words.Skip(kSquareCount - next);
     g.remaining = remaining;
     g.landSquares += placed;
-    reach.Merge(columns, y0);
+    if (placed != 0) reach.Merge(columns, y0);  // a block that placed nothing changed nothing
 }
 
 // The blocks of the bit-deposit form.

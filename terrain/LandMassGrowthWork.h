@@ -46,18 +46,21 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 //
 // The host's map follows the planes: a square whose land bit is set holds
 // `C`, one whose coast bit is set while it is not land `s`, every other
-// square is left untouched. A merge of nine rows marks the land bytes it
-// changes in a bit plane of changed bytes (one bit per land byte, column by
-// column as the planes are), and WriteChanged writes the eight squares of
-// every marked byte from the planes and clears its mark, in address order:
-// before every report and at the end, so the host finds at every report
-// exactly the squares laid by then. A square set one at a time (near the top
-// and bottom rows) writes its code at once. Marking costs the walk one
-// read-modify-write per merged column and no branch; the host's map, eight
-// times the planes' size, is then written in address order in bursts instead
-// of square by square among the blocks' work, where its stores would push the
-// planes out of the caches. A byte marked again before a report is written
-// once.
+// square is left untouched. The host's codes are written in groups of 32
+// rows of a column, four land bytes, placed so that the groups of column 0
+// are whole 64-byte lines of the host's map where its codes start on a
+// 16-byte boundary (group g of a column: land bytes 4 g - phase to
+// 4 g - phase + 3). A block marks the groups whose squares it changed, in a
+// plane of marks with a row of bits for each group (bit x for column x), so
+// that the nine columns of a block are marked with one read-modify-write per
+// group it reaches, and WriteChanged writes every marked group from the
+// planes and clears its mark: before every report and at the end, so the
+// host finds at every report exactly the squares laid by then. A square set
+// one at a time (near the top and bottom rows) writes its code at once. The
+// host's map, eight times the planes' size, is then written in bursts
+// instead of square by square among the blocks' work, where its stores would
+// push the planes out of the caches. A group marked again before a report is
+// written once.
 class FillMap {
 public:
     explicit FillMap(const MapView& map);
@@ -68,8 +71,10 @@ public:
     // The land and the coast bits of column x.
     uint8_t* Land(int32_t x) { return bits_ + 2 * stride_ * static_cast<size_t>(x); }
     uint8_t* Coast(int32_t x) { return Land(x) + stride_; }
-    // Bytes from one column's land bits to the next column's.
+    // Bytes from one column's land bits to the next column's, and from a
+    // column's land bits to its coast bits.
     size_t ColumnBytes() const { return 2 * stride_; }
+    size_t CoastOffset() const { return stride_; }
 
     static bool Get(const uint8_t* column, int32_t y) { return (column[y >> 3] >> (y & 7)) & 1u; }
     // Rows y0 .. y0 + 8 of a column (on the map), bit r for row y0 + r.
@@ -98,54 +103,90 @@ public:
     struct Planes {
         uint8_t* bits;
         size_t stride;
-        uint8_t* changed;
+        uint8_t* marks;
+        size_t markRow;  // bytes per row of marks
+        uint32_t phase;
 
         uint8_t* Land(int32_t x) const { return bits + 2 * stride * static_cast<size_t>(x); }
+
         // Adds land and coast to rows y0 .. y0 + 8 of the column (on the
         // map) whose land bits start at `land` (bits r of landRows and
-        // coastRows for row y0 + r), and marks the land bytes whose squares
-        // this changes. A column that gains no land (`gainsLand` false, as
-        // for the reach's outer columns) leaves its land bits unread.
-        void MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows, uint32_t coastRows,
-                        bool gainsLand = true) const {
-            // Land byte y0 / 8 of the column, counted over the land planes alone.
-            const size_t byte = static_cast<size_t>(land - bits) / 2 + static_cast<size_t>(y0 >> 3);
-            uint8_t* at = land + (y0 >> 3);
-            uint32_t diff = 0;  // rows whose land or coast bit this sets, from row y0 - y0 % 8
-            if (gainsLand) {
-                uint16_t l;
-                std::memcpy(&l, at, sizeof l);
-                const uint16_t l2 = static_cast<uint16_t>(l | landRows << (y0 & 7));
-                std::memcpy(at, &l2, sizeof l2);
-                diff = static_cast<uint32_t>(l ^ l2);
+        // coastRows for row y0 + r); returns the rows whose land or coast
+        // bit this set (bit r for row y0 + r). A column that gains no land
+        // (`gainsLand` false, as for the reach's outer columns) leaves its
+        // land bits unread.
+        __attribute__((always_inline)) uint32_t MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows,
+                                                           uint32_t coastRows, bool gainsLand = true) const {
+            uint8_t* row = land + (y0 >> 3);
+            uint32_t set = 0;  // from row y0 - y0 % 8
+            if (gainsLand) set = Or16(row, landRows << (y0 & 7));
+            set |= Or16(row + stride, coastRows << (y0 & 7));
+            return set >> (y0 & 7);
+        }
+
+        // Of rows y0 .. y0 + 8 (bit r for row y0 + r), those in the group of
+        // row y0; the others lie in the next group.
+        static uint32_t FirstGroupRows(int32_t y0, uint32_t phase) {
+            const uint32_t b = static_cast<uint32_t>(y0 >> 3) + phase;  // land byte, counted from the first group
+            return (b & 3u) == 3u ? (1u << (8 - (y0 & 7))) - 1u : 0x1FFu;
+        }
+        uint32_t FirstGroupRows(int32_t y0) const { return FirstGroupRows(y0, phase); }
+
+        // Marks, for the bits c of inFirst, the group of row y0 in column
+        // x0 + c, and for those of inNext the group after it (columns x0 to
+        // x0 + 8 on the map).
+        void MarkColumns(int32_t x0, int32_t y0, uint32_t inFirst, uint32_t inNext) const {
+            const size_t g = (static_cast<uint32_t>(y0 >> 3) + phase) >> 2;
+            uint8_t* at = marks + g * markRow + static_cast<size_t>(x0 >> 3);
+            Or16(at, inFirst << (x0 & 7));
+            Or16(at + markRow, inNext << (x0 & 7));
+        }
+
+        // Marks the groups of rows y0 .. y0 + 8 in the nine columns x0 + c
+        // (wrapped: xs[c] when `xs`) that the rows `changed[c]` of changed
+        // (bit r for row y0 + r).
+        void MarkReach(int32_t x0, const int32_t* xs, int32_t y0, const uint32_t* changed) const {
+            const uint32_t first = FirstGroupRows(y0);
+            if (xs == nullptr) {
+                uint32_t inFirst = 0, inNext = 0;
+                for (int c = 0; c < 9; ++c) {
+                    inFirst |= (((changed[c] & first) + 0x1FFu) >> 9) << c;
+                    inNext |= (((changed[c] & ~first) + 0x1FFu) >> 9) << c;
+                }
+                MarkColumns(x0, y0, inFirst, inNext);
+                return;
             }
-            uint16_t c;
-            std::memcpy(&c, at + stride, sizeof c);
-            const uint16_t c2 = static_cast<uint16_t>(c | coastRows << (y0 & 7));
-            std::memcpy(at + stride, &c2, sizeof c2);
-            diff |= static_cast<uint32_t>(c ^ c2);
-            // Bit 0: the first byte's squares changed, bit 1: the second's.
-            const uint32_t bytes = ((diff & 0xFFu) + 0xFFu) >> 8 | (((diff >> 8) + 0xFFu) >> 8) << 1;
-            uint8_t* mark = changed + (byte >> 3);
-            uint16_t m;
-            std::memcpy(&m, mark, sizeof m);
-            m = static_cast<uint16_t>(m | bytes << (byte & 7));
-            std::memcpy(mark, &m, sizeof m);
+            for (int c = 0; c < 9; ++c) {
+                MarkColumns(xs[c], y0, ((changed[c] & first) + 0x1FFu) >> 9, ((changed[c] & ~first) + 0x1FFu) >> 9);
+            }
+        }
+
+        // ORs `bits` into the 16 bits at `at`; returns the bits this set.
+        static uint32_t Or16(uint8_t* at, uint32_t bits) {
+            uint16_t v;
+            std::memcpy(&v, at, sizeof v);
+            const uint16_t v2 = static_cast<uint16_t>(v | bits);
+            std::memcpy(at, &v2, sizeof v2);
+            return static_cast<uint32_t>(v ^ v2);
         }
     };
-    Planes ForMerges() const { return Planes{bits_, stride_, changed_}; }
+    Planes ForMerges() const { return Planes{bits_, stride_, marks_, markRow_, phase_}; }
 
-    // Writes the squares of the land bytes marked as changed to the host's
-    // map and clears their marks.
+    // Writes the squares of the groups marked as changed to the host's map
+    // and clears their marks.
     void WriteChanged();
 
 private:
+    int32_t width_;      // columns of the map
     int32_t height_;     // rows of the map
     size_t stride_;      // bytes per column and plane: height / 8 + 2
     uint8_t* bits_;      // per column: its land bytes, then its coast bytes
     TerrainGrid grid_;   // the host's map
-    size_t changedWords_;  // 64-bit words of the changed bytes' marks
-    uint8_t* changed_;   // bit i: land byte i (column i / stride, byte i % stride) changed
+    size_t groups_;      // groups per column
+    size_t markRow_;     // bytes per row of marks: whole machine words, and one spare
+    uint8_t* marks_;     // row g, bit x: group g of column x changed; a spare row after the last
+    uint32_t phase_;     // land bytes of the first group before row 0, 0 .. 3
+    bool wholeLines_;    // at the start every square that was neither `C` nor `s` was `S`
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a

@@ -125,6 +125,88 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
     }
 }
 
+// A host's map whose columns start `offset` bytes past a 64-byte boundary
+// and lie `pitch` codes apart (the host's own layout, not MapHolder's).
+class PlacedMap {
+public:
+    PlacedMap(int32_t w, int32_t h, size_t offset, size_t pitch, const MapHolder& from)
+        : w_(w), h_(h), block_(pitch * static_cast<size_t>(w) + 64) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(block_.data());
+        TerrainCode* first = block_.data() + ((64 - base % 64) % 64 + offset) / sizeof(TerrainCode);
+        for (int32_t x = 0; x < w; ++x) columns_.push_back(first + pitch * static_cast<size_t>(x));
+        for (int32_t x = 0; x < w; ++x) {
+            for (int32_t y = 0; y < h; ++y) columns_[x][y] = from.At(x, y);
+        }
+    }
+    MapView View() { return MapView{columns_.data(), w_, h_, false, false}; }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows(static_cast<size_t>(h_), std::string(static_cast<size_t>(w_), '?'));
+        for (int32_t x = 0; x < w_; ++x) {
+            for (int32_t y = 0; y < h_; ++y) rows[y][x] = static_cast<char>(columns_[x][y]);
+        }
+        return rows;
+    }
+
+private:
+    int32_t w_, h_;
+    std::vector<TerrainCode> block_;
+    std::vector<TerrainCode*> columns_;
+};
+
+const PlacedMap* gWatchedPlaced = nullptr;
+void TARNVALE_CALL RecordPlaced(int32_t v) {
+    gReported.push_back(v);
+    gSeen.push_back(gWatchedPlaced->Rows());
+}
+const ProgressReporter kPlacedRecorder{IgnoreText, IgnoreText, IgnoreText, RecordPlaced};
+
+TEST_P(FillingForms, WritesTheHostsMapWhereverItsColumnsLie) {
+    // The host's codes are written a cache line at a time where the map
+    // holds only sea besides land and coast, and merged with the codes in
+    // place elsewhere: columns at every place in their lines, some not on a
+    // 16-byte boundary, some apart by a part of a line, the last rows of a
+    // column in a line of their own or not, and a map holding other codes.
+    struct Case { int32_t w, h; size_t offset, pitch; bool otherCodes; };
+    const Case cases[] = {
+        {70, 128, 0, 128, false},  {70, 128, 16, 128, false}, {70, 128, 32, 136, false},
+        {70, 128, 48, 160, false}, {70, 100, 16, 104, false}, {70, 128, 2, 128, false},
+        {70, 96, 16, 97, false},   {70, 128, 16, 128, true},
+    };
+    std::mt19937 pick(777u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " offset " << c.offset << " pitch " << c.pitch
+                                          << (c.otherCodes ? " other codes" : ""));
+        MapHolder start(c.w, c.h, code::kSea);
+        if (c.otherCodes) {
+            for (int i = 0; i < 200; ++i) start.Set(static_cast<int32_t>(pick() % 70), static_cast<int32_t>(pick() % 128), 'd');
+        }
+        const std::vector<int32_t> masses(40, 120);
+        const int32_t v = 60, interval = 3;
+        const uint32_t seed = static_cast<uint32_t>(pick());
+
+        RandomSource twin;
+        twin.SeedAtFirstDraw(seed);
+        Literal literal{twin, {}, {}};
+        MapHolder expect = start;
+        const int32_t expectLand = literal.Fill(expect, masses, v, interval);
+
+        LibraryRandom().SeedAtFirstDraw(seed);
+        gReported.clear();
+        gSeen.clear();
+        PlacedMap got(c.w, c.h, c.offset, c.pitch, start);
+        gWatchedPlaced = &got;
+        const ProcessorForms forms = GetParam().plain ? PlainForms() : ChooseForms();
+        const int32_t gotLand = FillLandMasses(LibraryRandom(), forms, got.View(), masses, v, interval,
+                                               Progress(&kPlacedRecorder));
+        gWatchedPlaced = nullptr;
+
+        ASSERT_EQ(gotLand, expectLand);
+        ASSERT_EQ(got.Rows(), expect.Rows());
+        ASSERT_EQ(gReported, literal.values);
+        ASSERT_EQ(gSeen, literal.seen);
+    }
+}
+
 TEST(LandMassGrowth, LandBudgetAndProgressInterval) {
     struct Row { int32_t width, height, landPercent, budget; };
     const Row rows[] = {
