@@ -19,13 +19,13 @@
 //      and the labels of the further upper runs it touches are joined with
 //      it by union-find, the lower label always the root. Labels are given
 //      in scan order, so a group's root is the label of its first run, the
-//      run holding its first square. Only the labels are kept, four bytes a
-//      run, at the front of the land-mass grid's own entries.
+//      run holding its first square. Each run is kept with its label, eight bytes
+//      a run, at the front of the land-mass grid's own entries.
 //   3. The labels numbered: the roots in order take the land-mass numbers,
 //      every other label its root's.
-//   4. Pass 2, the rows from the bottom: each row's runs read again, and the
-//      row written once, runs and gaps, from its runs' labels (which lie
-//      below the rows written before them).
+//   4. Pass 2, the rows from the bottom: each row written once, runs and
+//      gaps, from its runs and their labels (which lie below the rows
+//      written before them), past the caches.
 //
 // The land masses alone (for the owner engine, which reads no grid) need no
 // second pass and keep no label per run: the squares are counted per label
@@ -36,7 +36,8 @@
 // numbers. The numbered groups are complete, and each of their fills marked
 // the non-land squares around it not land; so after S a square keeps
 // kNotLand only when it touches a numbered square, and every other square
-// after S, land of the later groups included, is out of numbers.
+// after S, land of the later groups included, is out of numbers. Pass 2
+// marks them in each row before the row goes to the grid.
 #include "ownership/DefineLandMassesByRuns.h"
 
 #include <algorithm>
@@ -284,42 +285,72 @@ struct RowReach {
 // it.
 class LabelSets {
 public:
+    // The labels in memory of their own.
+    LabelSets() = default;
+    // The labels in `bytes` bytes at `room`, all 0, while they fit there
+    // (four bytes a label for its parent and four for its squares); then in
+    // memory of their own.
+    LabelSets(unsigned char* room, size_t bytes)
+        : parent_(room), squares_(room + 4 * (bytes / 8)), capacity_(bytes / 8) {}
+
     size_t size() const { return count_; }
+    void SetSize(size_t count) { count_ = count; }
     // Room for `more` new labels (and one spare) before the next Reserve.
     void Reserve(size_t more) {
-        if (parent_.size() < count_ + more + 1) {
-            const size_t room = std::max(2 * parent_.size(), count_ + more + 1);
-            parent_.resize(room);
-            squares_.resize(room);
-        }
+        if (count_ + more + 1 > capacity_) Move(std::max(2 * capacity_, count_ + more + 1));
     }
-    uint32_t* parents() { return parent_.data(); }
-    int32_t* squares() { return squares_.data(); }
-    void SetSize(size_t count) { count_ = count; }
+    uint32_t Parent(uint32_t label) const {
+        uint32_t v;
+        std::memcpy(&v, parent_ + 4 * static_cast<size_t>(label), 4);
+        return v;
+    }
+    void SetParent(uint32_t label, uint32_t parent) { std::memcpy(parent_ + 4 * static_cast<size_t>(label), &parent, 4); }
+    int32_t Squares(uint32_t label) const {
+        int32_t n;
+        std::memcpy(&n, squares_ + 4 * static_cast<size_t>(label), 4);
+        return n;
+    }
+    void SetSquares(uint32_t label, int32_t n) { std::memcpy(squares_ + 4 * static_cast<size_t>(label), &n, 4); }
+    void AddSquares(uint32_t label, int32_t n) { SetSquares(label, Squares(label) + n); }
+
     // Joins the sets of labels a and b: the lower root becomes the root of
     // both, and both labels point to it.
     void Join(uint32_t a, uint32_t b) {
-        uint32_t* const parent = parent_.data();
-        const uint32_t ra = Root(parent[parent[a]]);
-        const uint32_t rb = Root(parent[parent[b]]);
+        const uint32_t ra = Root(Parent(Parent(a)));
+        const uint32_t rb = Root(Parent(Parent(b)));
         const uint32_t lo = std::min(ra, rb);
-        parent[std::max(ra, rb)] = lo;
-        parent[a] = lo;
-        parent[b] = lo;
+        SetParent(std::max(ra, rb), lo);
+        SetParent(a, lo);
+        SetParent(b, lo);
     }
 
 private:
     uint32_t Root(uint32_t r) {
-        uint32_t* const parent = parent_.data();
-        while (parent[r] != r) {
-            parent[r] = parent[parent[r]];
-            r = parent[r];
+        for (uint32_t up = Parent(r); up != r; up = Parent(r)) {
+            const uint32_t upper = Parent(up);
+            SetParent(r, upper);
+            r = upper;
         }
         return r;
     }
-    std::vector<uint32_t> parent_;
-    std::vector<int32_t> squares_;
+    // To memory of its own with room for `room` labels, those given kept.
+    void Move(size_t room) {
+        std::vector<uint32_t> parent(room), squares(room);
+        if (count_ > 0) {
+            std::memcpy(parent.data(), parent_, 4 * count_);
+            std::memcpy(squares.data(), squares_, 4 * count_);
+        }
+        ownParent_.swap(parent);
+        ownSquares_.swap(squares);
+        parent_ = reinterpret_cast<unsigned char*>(ownParent_.data());
+        squares_ = reinterpret_cast<unsigned char*>(ownSquares_.data());
+        capacity_ = room;
+    }
+    unsigned char* parent_ = nullptr;
+    unsigned char* squares_ = nullptr;
+    size_t capacity_ = 0;
     size_t count_ = 0;
+    std::vector<uint32_t> ownParent_, ownSquares_;
 };
 
 // Two labels to be joined.
@@ -353,13 +384,11 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
     const uint16_t* const columns = row.columns.data();
     uint32_t* const labels = row.labels();
     sets.Reserve(count);
-    uint32_t* const parent = sets.parents();
-    int32_t* const squares = sets.squares();
     uint32_t next = static_cast<uint32_t>(sets.size());
     if (upper.count == 0) {
         for (size_t i = 0; i < count; ++i, ++next) {
-            parent[next] = next;
-            squares[next] = columns[2 * i + 1] - columns[2 * i];
+            sets.SetParent(next, next);
+            sets.SetSquares(next, columns[2 * i + 1] - columns[2 * i]);
             labels[i] = next;
         }
         sets.SetSize(next);
@@ -383,8 +412,8 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
         }
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
-        for (uint32_t label = static_cast<uint32_t>(sets.size()); label < next; ++label) parent[label] = label;
-        for (size_t i = 0; i < count; ++i) squares[labels[i]] += columns[2 * i + 1] - columns[2 * i];
+        for (uint32_t label = static_cast<uint32_t>(sets.size()); label < next; ++label) sets.SetParent(label, label);
+        for (size_t i = 0; i < count; ++i) sets.AddSquares(labels[i], columns[2 * i + 1] - columns[2 * i]);
         sets.SetSize(next);
         for (size_t k = 0; k < m; ++k) sets.Join(pairs[k].a, pairs[k].b);
         if (wrapX && count > 0) {
@@ -441,29 +470,32 @@ void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&&
     }
 }
 
-// The numbering of the labels: each label's entry becomes the value its
-// squares take in the land-mass grid (its root's number in the order of the
-// roots, or kOutOfNumbers once the numbers have run out), and each numbered
-// group's squares are summed in `squares`. Returns the groups, and in
-// `lastRoot` the root of the group numbered kLastNumber (when there is one).
-uint32_t NumberLabels(LabelSets& sets, std::vector<int32_t>& squares, uint32_t& lastRoot) {
-    uint32_t* const value = sets.parents();  // each label's parent, then its value
-    const int32_t* const labelSquares = sets.squares();
+// The numbering of the labels: the value each label's squares take in the
+// land-mass grid (its root's number in the order of the roots, or
+// kOutOfNumbers once the numbers have run out), into `values`; each
+// numbered group's squares are summed in `squares`. Returns the groups, and
+// in `lastRoot` the root of the group numbered kLastNumber (when there is
+// one).
+uint32_t NumberLabels(const LabelSets& sets, std::vector<uint16_t>& values, std::vector<int32_t>& squares,
+                      uint32_t& lastRoot) {
+    values.resize(sets.size());
     uint32_t groups = 0;
     lastRoot = ~uint32_t{0};
     squares.clear();
     for (uint32_t label = 0; label < sets.size(); ++label) {
-        const uint32_t parent = value[label];
+        const uint32_t parent = sets.Parent(label);
+        uint16_t v;
         if (parent == label) {
             // A root, in the order of the groups' first runs.
             if (groups == kNumberCount - 1) lastRoot = label;
-            value[label] = groups < kNumberCount ? kFirstNumber + groups : kOutOfNumbers;
+            v = groups < kNumberCount ? static_cast<uint16_t>(kFirstNumber + groups) : kOutOfNumbers;
             if (groups < kNumberCount) squares.push_back(0);
             ++groups;
         } else {
-            value[label] = value[parent];  // a lower label, whose value is its root's
+            v = values[parent];  // a lower label, whose value is its root's
         }
-        if (value[label] != kOutOfNumbers) squares[value[label] - kFirstNumber] += labelSquares[label];
+        values[label] = v;
+        if (v != kOutOfNumbers) squares[v - kFirstNumber] += sets.Squares(label);
     }
     return groups;
 }
@@ -477,14 +509,16 @@ uint32_t NumberLabels(LabelSets& sets, std::vector<int32_t>& squares, uint32_t& 
 class RunStore {
 public:
     static constexpr size_t kRunBytes = 8;
-    RunStore(uint16_t* entries, int32_t width) : at_(reinterpret_cast<unsigned char*>(entries)), width_(width) {}
+    // At most `limit` bytes at `entries`.
+    RunStore(uint16_t* entries, int32_t width, size_t limit)
+        : at_(reinterpret_cast<unsigned char*>(entries)), width_(width), limit_(limit) {}
 
     // Before the `rowRuns` runs of row y, `runs` runs into the map.
     void StartRow(int32_t y, size_t runs, size_t rowRuns) {
         const size_t needed = runs + rowRuns;
         if (!own_.empty() || at_ == nullptr) {
             if (own_.size() < needed) Move(runs, std::max(2 * own_.size(), needed + 1024));
-        } else if (kRunBytes * needed > sizeof(uint16_t) * (static_cast<size_t>(y) + 1) * static_cast<size_t>(width_)) {
+        } else if (kRunBytes * needed > std::min(limit_, sizeof(uint16_t) * (static_cast<size_t>(y) + 1) * static_cast<size_t>(width_))) {
             Move(runs, std::max(2 * needed, size_t{1024}));
         }
     }
@@ -505,6 +539,7 @@ private:
     }
     unsigned char* at_;
     int32_t width_;
+    size_t limit_;
     std::vector<uint64_t> own_;
 };
 
@@ -595,35 +630,49 @@ void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
 }
 
 // After the numbers ran out at the first square (startX, startY) of the last
-// numbered group: every square after it that touches no numbered square
-// becomes kOutOfNumbers. `numbered` holds the squares of the numbered groups.
-void MarkOutOfNumbers(uint16_t* entries, const RowBits& numbered, const MapView& map, int32_t startX, int32_t startY) {
+// numbered group: every square of row y (entries `row`, which may be read
+// and written up to `end`) after that square that touches no numbered square becomes
+// kOutOfNumbers. `numbered` holds the squares of the numbered groups, in
+// rows y - 1 to y + 1 at least; `near` is a row's words of room.
+void MarkRowOutOfNumbers(uint16_t* row, const uint16_t* end, const RowBits& numbered, const MapView& map, int32_t y,
+                         int32_t startX, int32_t startY, BitWord* near) {
     const size_t words = numbered.rowWords();
-    const size_t width = static_cast<size_t>(map.width);
-    const uint16_t* const end = entries + width * static_cast<size_t>(map.height);
-    std::vector<BitWord> near(words);
-    for (int32_t y = startY; y < map.height; ++y) {
-        std::fill(near.begin(), near.end(), 0);
-        OrSpread(near.data(), numbered.Row(y), words, map.width, map.wrapX);
-        if (y > 0 || map.wrapY) OrSpread(near.data(), numbered.Row(y > 0 ? y - 1 : map.height - 1), words, map.width, map.wrapX);
-        if (y + 1 < map.height || map.wrapY) {
-            OrSpread(near.data(), numbered.Row(y + 1 < map.height ? y + 1 : 0), words, map.width, map.wrapX);
-        }
-        // The squares far from every numbered one, up to the last column and
-        // after the last numbered group's first square.
-        for (BitWord& w : near) w = ~w;
-        const int32_t tail = map.width % kBitWordBits;
-        if (tail != 0) near[words - 1] &= (BitWord{1} << tail) - 1;
-        if (y == startY) ClearBits(near.data(), 0, startX);
-        uint16_t* const row = entries + static_cast<size_t>(y) * width;
-        for (size_t i = 0; i < words; ++i) {
-            if (near[i] == 0) continue;
-            for (int byte = 0; byte < kBitWordBits / 8; ++byte) {
-                const unsigned far = static_cast<unsigned>(near[i] >> (8 * byte)) & 0xFFu;
-                MarkEight(row + i * kBitWordBits + 8 * static_cast<size_t>(byte), far, end);
-            }
+    std::fill(near, near + words, 0);
+    OrSpread(near, numbered.Row(y), words, map.width, map.wrapX);
+    if (y > 0 || map.wrapY) OrSpread(near, numbered.Row(y > 0 ? y - 1 : map.height - 1), words, map.width, map.wrapX);
+    if (y + 1 < map.height || map.wrapY) OrSpread(near, numbered.Row(y + 1 < map.height ? y + 1 : 0), words, map.width, map.wrapX);
+    // The squares far from every numbered one, up to the last column and
+    // after the last numbered group's first square.
+    for (size_t i = 0; i < words; ++i) near[i] = ~near[i];
+    const int32_t tail = map.width % kBitWordBits;
+    if (tail != 0) near[words - 1] &= (BitWord{1} << tail) - 1;
+    if (y == startY) ClearBits(near, 0, startX);
+    for (size_t i = 0; i < words; ++i) {
+        if (near[i] == 0) continue;
+        for (int byte = 0; byte < kBitWordBits / 8; ++byte) {
+            const unsigned far = static_cast<unsigned>(near[i] >> (8 * byte)) & 0xFFu;
+            MarkEight(row + i * kBitWordBits + 8 * static_cast<size_t>(byte), far, end);
         }
     }
+}
+
+// The first square of the group whose root is `root`: the first run
+// labelled with it, in the row where labels reached past it.
+void FirstSquareOf(uint32_t root, const std::vector<uint32_t>& labelsAfterRow, const std::vector<uint32_t>& rowRuns,
+                   const RunStore& store, int32_t& x, int32_t& y) {
+    const size_t row = static_cast<size_t>(
+        std::upper_bound(labelsAfterRow.begin(), labelsAfterRow.end(), root) - labelsAfterRow.begin());
+    size_t run = 0;
+    for (size_t r = 0; r < row; ++r) run += rowRuns[r];
+    for (;; ++run) {
+        uint32_t label;
+        std::memcpy(&label, store.Run(run) + 4, 4);
+        if (label == root) break;
+    }
+    uint16_t start;
+    std::memcpy(&start, store.Run(run), 2);
+    x = start;
+    y = static_cast<int32_t>(row);
 }
 
 // The land masses, numbered, with their square counts, from `squares` per
@@ -641,30 +690,55 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     const size_t width = static_cast<size_t>(map.width);
 
     // Pass 1: the runs labelled and joined, each run kept with its label.
-    LabelSets sets;
-    RunStore store(entries, map.width);
+    // The grid's own entries hold the runs in their first three quarters
+    // and the labels in the last, as far as they fit (the entries are all
+    // 0 on entry, as the labels' square counts start).
+    const size_t gridBytes = sizeof(uint16_t) * landMassGrid.size();
+    const size_t runBytes = (gridBytes / 4 * 3) & ~size_t{7};
+    LabelSets sets(reinterpret_cast<unsigned char*>(entries) + runBytes, gridBytes - runBytes);
+    RunStore store(entries, map.width, runBytes);
     std::vector<uint32_t> rowRuns(static_cast<size_t>(map.height));
+    std::vector<uint32_t> labelsAfterRow(static_cast<size_t>(map.height));
     size_t runs = 0;
     LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
         store.StartRow(y, runs, row.count);
         for (size_t i = 0; i < row.count; ++i) store.Put(runs + i, row.columns.data() + 2 * i, row.labels()[i]);
         rowRuns[static_cast<size_t>(y)] = static_cast<uint32_t>(row.count);
+        labelsAfterRow[static_cast<size_t>(y)] = static_cast<uint32_t>(sets.size());
         runs += row.count;
     });
     std::vector<int32_t> squares;
     uint32_t lastRoot = 0;
-    const uint32_t groups = NumberLabels(sets, squares, lastRoot);
-    const uint32_t* const value = sets.parents();
+    std::vector<uint16_t> values;  // per label, out of the grid that pass 2 writes
+    const uint32_t groups = NumberLabels(sets, values, squares, lastRoot);
+    const uint16_t* const value = values.data();
+
+    // Where the numbers ran out, the first square of the last numbered
+    // group: the squares after it that touch no numbered square are marked
+    // out of numbers as each row is written, once the rows around it hold
+    // their numbered squares alone. Groups out of numbers lie in its row and
+    // below, and it does not lie in row 0 (a row of at most kWidestForRuns
+    // columns holds at most 32 768 runs), so the rows above it, row 0 below
+    // the last row among them, hold their numbered squares alone from the
+    // start.
+    int32_t lastX = -1, lastY = -1;
+    const bool ranOut = groups >= kNumberCount;
+    if (ranOut) FirstSquareOf(lastRoot, labelsAfterRow, rowRuns, store, lastX, lastY);
+    std::vector<BitWord> near(land.rowWords());
 
     // Pass 2: the rows from the bottom up, each made in a row of its own
     // (not land, then each run's first sixteen entries, any further ones
     // eight at a time, then sixteen not land from the run's end on, which
     // the next run overwrites: no branch on a run's length up to sixteen)
-    // and copied into the grid once its runs are read.
-    std::vector<uint16_t> made(width + 16);
-    uint16_t* const out = made.data();
-    int32_t lastX = -1, lastY = -1;  // the first square of the group numbered kLastNumber
+    // and copied into the grid once the row above it is made.
+    std::vector<uint16_t> made[2] = {std::vector<uint16_t>(width + 16), std::vector<uint16_t>(width + 16)};
+    auto finish = [&](int32_t y) {
+        uint16_t* const row = made[y & 1].data();
+        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, row + width + 16, land, map, y, lastX, lastY, near.data());
+        StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
+    };
     for (int32_t y = map.height - 1; y >= 0; --y) {
+        uint16_t* const out = made[y & 1].data();
         const size_t count = rowRuns[static_cast<size_t>(y)];
         runs -= count;
         size_t x = 0;
@@ -677,16 +751,12 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             uint32_t label;
             std::memcpy(columns, run, 4);
             std::memcpy(&label, run + 4, 4);
-            const uint16_t v = static_cast<uint16_t>(value[label]);
-            const int32_t start = columns[0], stop = columns[1];
-            if (label == lastRoot && lastY != y) {
-                lastX = start;
-                lastY = y;
-            }
-            uint16_t* const to = out + stop;
-            StoreEight(out + start, v);
-            StoreEight(out + start + 8, v);
-            for (uint16_t* at = out + start + 16; at < to; at += 8) StoreEight(at, v);
+            const uint16_t v = value[label];
+            uint16_t* const from = out + columns[0];
+            uint16_t* const to = out + columns[1];
+            StoreEight(from, v);
+            StoreEight(from + 8, v);
+            for (uint16_t* at = from + 16; at < to; at += 8) StoreEight(at, v);
             StoreEight(to, kNotLand);
             StoreEight(to + 8, kNotLand);
             outOfNumbers |= v == kOutOfNumbers ? 1 : 0;
@@ -694,13 +764,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         // Groups out of numbers leave the land bitmap, which from here on
         // holds the numbered squares only.
         if (outOfNumbers != 0) DropOutOfNumbers(land.Row(y), out, width);
-        StreamEntries(entries + static_cast<size_t>(y) * width, out, width);
+        if (y + 1 < map.height) finish(y + 1);
     }
+    finish(0);
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
     AddLandMasses(landMasses, squares);
-    if (groups >= kNumberCount) MarkOutOfNumbers(entries, land, map, lastX, lastY);
 }
 
 void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
@@ -739,12 +809,12 @@ void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<City
     });
     std::vector<int32_t> squares;
     uint32_t lastRoot = 0;
-    NumberLabels(sets, squares, lastRoot);
+    std::vector<uint16_t> values;
+    NumberLabels(sets, values, squares, lastRoot);
     AddLandMasses(landMasses, squares);
-    const uint32_t* const value = sets.parents();
     for (size_t i = 0; i < sites.size(); ++i) {
         if (labelOf[i] == kNoLabel) continue;
-        if (LandMass* mass = landMasses.Find(static_cast<uint16_t>(value[labelOf[i]]))) mass->cities.push_back(sites[i]);
+        if (LandMass* mass = landMasses.Find(values[labelOf[i]])) mass->cities.push_back(sites[i]);
     }
 }
 
