@@ -8,7 +8,9 @@
 // time, then a bit transpose of 64 x 64 or 32 x 32; the columns a little
 // ahead are fetched meanwhile), walked row by row in the band's order over
 // the set bits only, each taking the next word and keeping its bit when the
-// square changes, and the changed squares are written back column by column.
+// square changes, and the changed squares are written back column by column
+// (again with the columns a little ahead fetched meanwhile: the band rows
+// held at a time are more than the nearer caches keep).
 // Where the processor has fast bit deposit and AVX2, a word of plain squares
 // takes the tests of its next words eight at a time and deposits them into
 // its set bits at once.
@@ -139,6 +141,7 @@ public:
                 Transpose(block_[g]);
             }
             for (int32_t i = 0; i < columns; ++i) {
+                if (i + kReadAhead < width_ - x0) Prefetch(map.grid[x0 + i + kReadAhead] + lowRow, rows_);
                 TerrainCode* codes = map.grid[x0 + i] + lowRow;
                 for (int32_t g = 0; g < groups_; ++g) {
                     WriteRows(codes + g * kWordBits, GroupRows(g), block_[g][i], into);

@@ -10,20 +10,39 @@
 namespace tarnvale {
 
 void WalkRowDeposit(WordStream& words, BandWord* row, size_t count, int32_t limit) {
-    constexpr int kWordBits = static_cast<int>(8 * sizeof(BandWord));
+#if UINTPTR_MAX > 0xFFFFFFFFu
     for (size_t b = 0; b < count; ++b) {
         const BandWord plain = row[b];
         if (plain == 0) continue;
-        words.Reserve(kWordBits);
-#if UINTPTR_MAX > 0xFFFFFFFFu
+        words.Reserve(64);
         const int taken = __builtin_popcountll(plain);
         row[b] = _pdep_u64(PercentBelowBits(words.Ahead(), taken, limit, true), plain);
-#else
-        const int taken = __builtin_popcount(plain);
-        row[b] = _pdep_u32(static_cast<uint32_t>(PercentBelowBits(words.Ahead(), taken, limit, true)), plain);
-#endif
         words.Skip(taken);
     }
+#else
+    // Two 32-bit words of squares take their tests from one set of up to 64:
+    // the first word's plain squares the first tests, the second's the rest.
+    size_t b = 0;
+    for (; b + 2 <= count; b += 2) {
+        const uint32_t low = row[b];
+        const uint32_t high = row[b + 1];
+        if ((low | high) == 0) continue;
+        words.Reserve(64);
+        const int takenLow = __builtin_popcount(low);
+        const int taken = takenLow + __builtin_popcount(high);
+        const uint64_t tests = PercentBelowBits(words.Ahead(), taken, limit, true);
+        row[b] = _pdep_u32(static_cast<uint32_t>(tests), low);
+        row[b + 1] = _pdep_u32(static_cast<uint32_t>(tests >> takenLow), high);
+        words.Skip(taken);
+    }
+    if (b < count && row[b] != 0) {
+        const uint32_t plain = row[b];
+        words.Reserve(32);
+        const int taken = __builtin_popcount(plain);
+        row[b] = _pdep_u32(static_cast<uint32_t>(PercentBelowBits(words.Ahead(), taken, limit, true)), plain);
+        words.Skip(taken);
+    }
+#endif
 }
 
 }  // namespace tarnvale

@@ -10,7 +10,14 @@
 // of one half (the coin is tossed for every outer square, on the map or not).
 // The stage ends when every amount is used up or after 1000 attempts that
 // raised nothing.
+//
+// Speed: the attempts' ranges, fixed for the stage, are reduced with
+// precomputed reciprocals instead of divisions, and a stamp draws its coins
+// through a stream of its own (a report may come between two attempts, never
+// within a stamp).
 #include "terrain/Elevation.h"
+
+#include <algorithm>
 
 #include "vocabulary/RandomSource.h"
 
@@ -71,11 +78,15 @@ StampRadii StampRadiiFor(int32_t elevation) {
 
 bool StampRaisedArea(RandomSource& rng, const MapView& map, int32_t x, int32_t y, StampRadii radii,
                      RaisedAmounts& left) {
+    WordStream coins(rng);  // no progress report within a stamp
     const int32_t outer = radii.outer;
+    // The stamp's rows that lie on the map: y + dy for dy in dyLow .. dyHigh.
+    const int32_t dyLow = static_cast<int32_t>(std::max<int64_t>(-outer, -int64_t{y}));
+    const int32_t dyHigh = static_cast<int32_t>(std::min<int64_t>(outer, int64_t{map.height} - 1 - y));
     bool wrote = false;
     for (int32_t dx = -outer; dx <= outer; ++dx) {
         const int64_t sx = static_cast<int64_t>(x) + dx;
-        const bool columnOnMap = sx >= 0 && sx < map.width;
+        TerrainCode* column = (sx >= 0 && sx < map.width) ? map.grid[sx] : nullptr;  // null: off the map
         const int32_t adx = dx < 0 ? -dx : dx;
         for (int32_t dy = -outer; dy <= outer; ++dy) {
             const int32_t ady = dy < 0 ? -dy : dy;
@@ -86,12 +97,10 @@ bool StampRaisedArea(RandomSource& rng, const MapView& map, int32_t x, int32_t y
             } else if (ring <= radii.inner) {
                 level = FirstLeft(left, kInnerOrder);
             } else {
-                level = rng.Random(2) == 0 ? nullptr : FirstLeft(left, kOuterOrder);
+                level = coins.Random(2) == 0 ? nullptr : FirstLeft(left, kOuterOrder);
             }
-            if (!level || !columnOnMap) continue;
-            const int64_t sy = static_cast<int64_t>(y) + dy;
-            if (sy < 0 || sy >= map.height) continue;
-            TerrainCode& square = map.grid[sx][sy];
+            if (!level || !column || dy < dyLow || dy > dyHigh) continue;
+            TerrainCode& square = column[y + dy];
             if (square != code::kLand) continue;
             square = level->code;
             --(left.*level->amount);
@@ -104,6 +113,8 @@ bool StampRaisedArea(RandomSource& rng, const MapView& map, int32_t x, int32_t y
 void RaiseLand(RandomSource& rng, const MapView& map, RaisedAmounts amounts, StampRadii radii, const Progress& progress) {
     const int64_t total = amounts.Total();
     RaisedAmounts left = amounts;
+    const FixedRange columns(static_cast<uint32_t>(map.width));
+    const FixedRange rows(static_cast<uint32_t>(map.height));
     int32_t failures = 0;
     // Bound: an attempt either counts a failure (1000 at most) or writes at
     // least its centre, using up one unit of the (finite) amounts.
@@ -111,8 +122,8 @@ void RaiseLand(RandomSource& rng, const MapView& map, RaisedAmounts amounts, Sta
         const int64_t placed = total - left.hills - left.peaks - left.mountains;
         progress.Value(static_cast<int32_t>(placed * 1000 / total));
 
-        const int32_t x = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(map.width)));
-        const int32_t y = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(map.height)));
+        const int32_t x = static_cast<int32_t>(rng.Random(columns));
+        const int32_t y = static_cast<int32_t>(rng.Random(rows));
         if (map.At(x, y) != code::kLand || !StampRaisedArea(rng, map, x, y, radii, left)) ++failures;
     }
 }

@@ -42,6 +42,7 @@ namespace {
 
 constexpr uint32_t kPercentDraws = 100;  // a drawn setting: 0..99
 constexpr uint32_t kLevelDraws = 101;    // a drawn resource level: 0..100
+constexpr int64_t kStreamedSquares = int64_t{1} << 21;  // a map of 4 MiB of codes or more is written past the caches
 
 int32_t ClampSetting(int32_t value) { return std::min(std::max(value, 0), 100); }
 
@@ -63,21 +64,28 @@ ResolvedSetting ResolveLandShare(RandomSource& rng, uint32_t randomFlag, int32_t
 
 // Every square `S`, column by column. Nothing reads these codes before the
 // filling's first pass over the map, by which time a large map has left the
-// caches anyway, so the 16-byte aligned middle of each column is written with
-// streaming stores: they do not read each line from memory before writing it.
+// caches anyway, so on a large map the 16-byte aligned middle of each column
+// is written with streaming stores: they do not read each line from memory
+// before writing it. A smaller map is written through the caches, where the
+// filling finds it.
 void FillWithSea(const MapView& map) {
+#if defined(__SSE2__)
+    const bool stream = map.Area() >= kStreamedSquares;
+    const __m128i sea = _mm_set1_epi32(static_cast<int>(code::kSea * 0x00010001u));
+#endif
     for (int32_t x = 0; x < map.width; ++x) {
         TerrainCode* codes = map.grid[x];
         int32_t y = 0;
 #if defined(__SSE2__)
-        const __m128i sea = _mm_set1_epi16(static_cast<short>(code::kSea));
-        for (; y < map.height && (reinterpret_cast<uintptr_t>(codes + y) & 15u) != 0; ++y) codes[y] = code::kSea;
-        for (; map.height - y >= 8; y += 8) _mm_stream_si128(reinterpret_cast<__m128i*>(codes + y), sea);
+        if (stream) {
+            for (; y < map.height && (reinterpret_cast<uintptr_t>(codes + y) & 15u) != 0; ++y) codes[y] = code::kSea;
+            for (; map.height - y >= 8; y += 8) _mm_stream_si128(reinterpret_cast<__m128i*>(codes + y), sea);
+        }
 #endif
         std::fill(codes + y, codes + map.height, code::kSea);
     }
 #if defined(__SSE2__)
-    _mm_sfence();  // the streamed codes are in place before the map is read
+    if (stream) _mm_sfence();  // the streamed codes are in place before the map is read
 #endif
 }
 

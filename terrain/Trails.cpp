@@ -10,6 +10,10 @@
 // the highest land `K`, cold land `N` or any trail square (so trails never
 // cross), at an edge that does not wrap, or when the amount is used up. After
 // 20000 trails that laid nothing the pass gives up.
+//
+// Speed: most trails stop on their first square, having drawn just their two
+// start words; the two ranges, fixed for the pass, are reduced with
+// precomputed reciprocals instead of divisions.
 #include "terrain/Trails.h"
 
 #include "vocabulary/RandomSource.h"
@@ -63,13 +67,15 @@ void LayTrails(RandomSource& random, const MapView& map, int32_t amount, int32_t
     WordStream rng(random);  // no progress report in this pass
     const int32_t width = map.width;
     const int32_t height = map.height;
+    const FixedRange columns(static_cast<uint32_t>(width));
+    const FixedRange rows(static_cast<uint32_t>(height));
     int32_t failures = 0;
     // Bound: a trail that lays nothing counts a failure (20000 at most); one
     // that lays uses up the amount, one unit per square, and each square it
     // lays becomes a trail square, which stops every later step onto it.
     while (amount > 0 && failures < kMaxFailures) {
-        int32_t x = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(width)));
-        int32_t y = static_cast<int32_t>(rng.Random(static_cast<uint32_t>(height)));
+        int32_t x = static_cast<int32_t>(rng.Random(columns));
+        int32_t y = static_cast<int32_t>(rng.Random(rows));
         int32_t dx = 0;
         int32_t dy = 0;
         bool laid = false;

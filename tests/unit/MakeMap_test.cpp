@@ -198,14 +198,18 @@ TEST(MakeMap, MapsAFewSquaresAcross) {
 }
 
 // The sea stage writes whole columns with wide stores: on columns that start
-// at every 2-byte offset within 16 bytes and hold from 1 to 40 squares, a map
-// asked for no land (wrapping both ways, so no border) is `S` on every square
-// and not one code beyond a column's last square is touched.
+// at every 2-byte offset within 16 bytes and hold from 1 to 40 squares, and
+// on columns of a map of millions of squares (written with streaming stores),
+// a map asked for no land (wrapping both ways, so no border) is `S` on every
+// square and not one code beyond a column's last square is touched.
 TEST(MakeMap, SeaFillsEverySquareOfEveryColumnAndNothingBeyond) {
     constexpr uint16_t kGuard = 0x3F3F;  // what the columns hold before, and the space between them
     constexpr int32_t kGap = 9;          // guard codes checked after each column
     constexpr int32_t kWidth = 9;        // column x starts at code x modulo 8: every 2-byte offset, and one more
-    for (int32_t height = 1; height <= 40; ++height) {
+    std::vector<int32_t> heights;
+    for (int32_t height = 1; height <= 40; ++height) heights.push_back(height);
+    heights.push_back(240007);  // 2.16 million squares
+    for (const int32_t height : heights) {
         const int32_t stride = (height + kGap + 7) / 8 * 8 + 1;  // codes from one column's start to the next
         std::vector<uint16_t> cells(static_cast<size_t>(kWidth) * stride, kGuard);
         std::vector<uint16_t*> columns;
