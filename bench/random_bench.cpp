@@ -8,6 +8,7 @@
 #include <random>
 
 #include "bench/BenchKit.h"
+#include "vocabulary/ProcessorForms.h"
 #include "vocabulary/RandomSource.h"
 
 namespace tarnvale::bench {
@@ -102,6 +103,46 @@ void Words_LoopVsStd(benchmark::State& state) {
     state.counters["loop_per_std"] = loop / theirs;
 }
 BENCHMARK(Words_LoopVsStd)->UseManualTime();
+
+// The regeneration alone, with the form an operation on this processor
+// installs, on a state of its own laid out as the source's (mt 3 words past a
+// 16-byte boundary, eight spare words behind it), two blocks a call as a
+// refill makes them; in turn with std::mt19937. regen_per_std is the other
+// part of ours_per_std: ours_per_std is about loop_per_std + regen_per_std.
+// The iteration time is the regeneration's.
+void Words_RegenerationVsStd(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const RefillForm refill = ChooseForms().refill;
+    constexpr int kBlocks = RandomSource::kBlocks;
+    constexpr uint32_t kRefills = kWordsPerIteration / (kBlocks * RandomSource::kStateWords);
+    alignas(32) static uint32_t stateWords[3 + RandomSource::kStateWords + 8];
+    alignas(32) static uint32_t out[kBlocks * RandomSource::kStateWords];
+    uint32_t* mt = stateWords + 3;
+    std::mt19937 seeded(5489u);
+    for (int i = 0; i < RandomSource::kStateWords; ++i) mt[i] = static_cast<uint32_t>(seeded());
+    std::mt19937 gen(5489u);
+    double regen = 0;
+    double theirs = 0;
+    const double words = static_cast<double>(kRefills) * kBlocks * RandomSource::kStateWords;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        for (uint32_t r = 0; r < kRefills; ++r) {
+            refill(mt, out, kBlocks);
+            benchmark::ClobberMemory();
+        }
+        const Clock::time_point t1 = Clock::now();
+        benchmark::DoNotOptimize(DrawStdWords(gen, static_cast<uint32_t>(words)));
+        const Clock::time_point t2 = Clock::now();
+        const double a = std::chrono::duration<double>(t1 - t0).count();
+        regen += a;
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(words));
+    state.counters["regen_ns"] = regen * 1e9 / (static_cast<double>(state.iterations()) * words);
+    state.counters["regen_per_std"] = regen / theirs;
+}
+BENCHMARK(Words_RegenerationVsStd)->UseManualTime();
 
 // Random(n) with a constant n: the reduction compiles to a multiplication.
 void Random_Constant100(benchmark::State& state) {

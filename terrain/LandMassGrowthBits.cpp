@@ -125,10 +125,11 @@ inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
 // The 32 codes of four land bytes from `land` and their coast bytes `stride`
 // bytes on, on a map where every square that is neither land nor coast is
 // sea: land `C`, coast that is not land `s`, the rest `S`. Every code follows
-// from the planes, so nothing is read from the host's map, and the 64 bytes
-// at `codes` (a whole cache line) are written past the caches: the host's
-// map does not push the planes out of them.
-inline void StreamLine(TerrainCode* codes, const uint8_t* land, size_t stride) {
+// from the planes, so nothing is read from the host's map. On a large map
+// the 64 bytes at `codes` (a whole cache line) are written past the caches
+// (`stream`): the host's map, far larger than the caches, does not push the
+// planes out of them. A small one stays in the caches for the stages after.
+inline void WriteLine(TerrainCode* codes, const uint8_t* land, size_t stride, bool stream) {
 #if defined(__SSE2__)
     const __m128i sea = _mm_set1_epi16(static_cast<short>(code::kSea));
     const __m128i seaToLand = _mm_set1_epi16(static_cast<short>(code::kSea ^ code::kLand));
@@ -139,9 +140,11 @@ inline void StreamLine(TerrainCode* codes, const uint8_t* land, size_t stride) {
         const __m128i isLand = LanesOf(l);
         const __m128i isCoast = LanesOf(land[k + stride] & ~l & 0xFFu);
         const __m128i flip = _mm_or_si128(_mm_and_si128(isLand, seaToLand), _mm_and_si128(isCoast, seaToCoast));
-        _mm_stream_si128(at + k, _mm_xor_si128(sea, flip));
+        if (stream) _mm_stream_si128(at + k, _mm_xor_si128(sea, flip));
+        else _mm_store_si128(at + k, _mm_xor_si128(sea, flip));
     }
 #else
+    (void)stream;
     for (int r = 0; r < 32; ++r) {
         const uint32_t l = (land[r >> 3] >> (r & 7)) & 1u;
         const uint32_t c = (land[(r >> 3) + stride] >> (r & 7)) & 1u;
@@ -149,6 +152,9 @@ inline void StreamLine(TerrainCode* codes, const uint8_t* land, size_t stride) {
     }
 #endif
 }
+
+// Host maps of this many bytes and more are written past the caches.
+constexpr int64_t kStreamedMap = int64_t{8} << 20;
 
 // Marks as WriteChanged reads them: a machine word at a time (a 64-bit scan
 // costs a call on 32-bit targets).
@@ -181,6 +187,7 @@ void FillMap::WriteChanged() {
     const TerrainGrid grid = grid_;
     const size_t phase = phase_;
     const bool wholeLines = wholeLines_;
+    const bool stream = static_cast<int64_t>(width_) * height_ * static_cast<int64_t>(sizeof(TerrainCode)) >= kStreamedMap;
     const size_t groups = groups_;
     const size_t markRow = markRow_;
     uint8_t* const marks = marks_;
@@ -203,7 +210,7 @@ void FillMap::WriteChanged() {
                 const uintptr_t address = reinterpret_cast<uintptr_t>(codes);
                 if (wholeLines && (address & 15u) == 0 && ((address >> 4) & 3u) == phase && first >= phase &&
                     first - phase + 4 <= fullBytes) {
-                    StreamLine(codes + 8 * (first - phase), land + (first - phase), stride);
+                    WriteLine(codes + 8 * (first - phase), land + (first - phase), stride, stream);
                     continue;
                 }
                 const size_t from = first < phase ? 0 : first - phase;
@@ -399,6 +406,7 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
         words.Skip(base[kCoastSide]);
 
         if (--g.remaining == 0) {  // the rest of the block draws nothing
+            PrefetchNextCentre(g, words);
             next = kSquares;
             break;
         }

@@ -291,6 +291,7 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& wor
         ++placed;
         words.Skip(reach.LandAndCoast(kByColumn, k, g.keepMarks.Of(words)));
         if (--remaining == 0) {  // the rest of the block draws nothing
+            PrefetchNextCentre(g, words);
             next = kSquareCount;
             break;
         }

@@ -230,6 +230,8 @@ struct Growth {
     FillMap& map;
     int32_t width;
     int32_t height;
+    FixedRange widthRange;   // a centre's column: Random(width)
+    FixedRange heightRange;  // and row: Random(height)
     PercentBelow place;      // a block square becomes land: Random(100) < 100 - fragmentation / 4
     PercentBelow keepOuter;  // an outer-ring neighbour stays sea: Random(100) < fragmentation / 2 + 45
     int32_t remaining;       // squares of the budget still to place
@@ -346,8 +348,8 @@ inline void PlaceBlockLiteral(Growth& g, const int32_t* xs, const int32_t* ys, W
 template <class Form>
 void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int32_t massCount, int32_t progressInterval,
                     const Progress& progress) {
-    const FixedRange widthRange(static_cast<uint32_t>(g.width));
-    const FixedRange heightRange(static_cast<uint32_t>(g.height));
+    const FixedRange& widthRange = g.widthRange;
+    const FixedRange& heightRange = g.heightRange;
     int32_t counter = 0;
     int32_t untilReport = 0;  // land masses before the next progress value
     for (int32_t k = 0; k < massCount; ++k) {
@@ -397,11 +399,32 @@ inline void LiteralBlock(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordS
     else PlaceBlockLiteral<false>(g, xs, ys, words);
 }
 
+// Asks for the planes that the next land mass's first block reads, as the
+// last square of this land mass is placed: the rest of the block draws
+// nothing, its walk ends after its two steps (four words), and the next
+// land mass's centre is drawn from the two words after those. The centre
+// would otherwise wait for its squares at the start of every land mass.
+inline void PrefetchNextCentre(Growth& g, WordStream& words) {
+    words.Reserve(6);
+    const int32_t cx = static_cast<int32_t>(g.widthRange.Reduce(words.Peek(4)));
+    const int32_t cy = static_cast<int32_t>(g.heightRange.Reduce(words.Peek(5)));
+    const int32_t x0 = cx < kCoastRadius ? 0 : cx - kCoastRadius;  // near the edges a column or two less
+    const uint8_t* land = g.map.Land(x0) + (cy >> 3);
+    const size_t columnBytes = g.map.ColumnBytes();
+    const int32_t columns = g.width - x0 < kReach ? g.width - x0 : kReach;
+    for (int32_t c = 0; c < columns; ++c, land += columnBytes) {
+        __builtin_prefetch(land, 1);
+        __builtin_prefetch(land + g.map.CoastOffset(), 1);
+    }
+}
+
 // The growth of every land mass on `fill` at this fragmentation.
 inline Growth MakeGrowth(FillMap& fill, const MapView& map, int32_t fragmentation, bool wideMarks) {
     return Growth{fill,
                   map.width,
                   map.height,
+                  FixedRange(static_cast<uint32_t>(map.width)),
+                  FixedRange(static_cast<uint32_t>(map.height)),
                   PercentBelow(100 - fragmentation / 4),
                   PercentBelow(fragmentation / 2 + 45),
                   0,

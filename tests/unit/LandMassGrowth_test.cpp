@@ -165,12 +165,13 @@ TEST_P(FillingForms, WritesTheHostsMapWhereverItsColumnsLie) {
     // holds only sea besides land and coast, and merged with the codes in
     // place elsewhere: columns at every place in their lines, some not on a
     // 16-byte boundary, some apart by a part of a line, the last rows of a
-    // column in a line of their own or not, and a map holding other codes.
-    struct Case { int32_t w, h; size_t offset, pitch; bool otherCodes; };
+    // column in a line of their own or not, a map holding other codes, and
+    // a map large enough to be written past the caches (one report).
+    struct Case { int32_t w, h; size_t offset, pitch; bool otherCodes; int32_t interval; };
     const Case cases[] = {
-        {70, 128, 0, 128, false},  {70, 128, 16, 128, false}, {70, 128, 32, 136, false},
-        {70, 128, 48, 160, false}, {70, 100, 16, 104, false}, {70, 128, 2, 128, false},
-        {70, 96, 16, 97, false},   {70, 128, 16, 128, true},
+        {70, 128, 0, 128, false, 3},  {70, 128, 16, 128, false, 3}, {70, 128, 32, 136, false, 3},
+        {70, 128, 48, 160, false, 3}, {70, 100, 16, 104, false, 3}, {70, 128, 2, 128, false, 3},
+        {70, 96, 16, 97, false, 3},   {70, 128, 16, 128, true, 3},  {2048, 2048, 16, 2048, false, 40},
     };
     std::mt19937 pick(777u);
     for (const Case& c : cases) {
@@ -178,10 +179,10 @@ TEST_P(FillingForms, WritesTheHostsMapWhereverItsColumnsLie) {
                                           << (c.otherCodes ? " other codes" : ""));
         MapHolder start(c.w, c.h, code::kSea);
         if (c.otherCodes) {
-            for (int i = 0; i < 200; ++i) start.Set(static_cast<int32_t>(pick() % 70), static_cast<int32_t>(pick() % 128), 'd');
+            for (int i = 0; i < 200; ++i) start.Set(static_cast<int32_t>(pick() % 70), static_cast<int32_t>(pick() % 96), 'd');
         }
         const std::vector<int32_t> masses(40, 120);
-        const int32_t v = 60, interval = 3;
+        const int32_t v = 60, interval = c.interval;
         const uint32_t seed = static_cast<uint32_t>(pick());
 
         RandomSource twin;
