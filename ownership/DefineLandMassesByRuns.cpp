@@ -244,7 +244,9 @@ struct RowReach {
             firstStart = columns[0];
             lastEnd = columns[2 * count - 1] - 1;
         }
-        uint16_t started = 0, ended = 0;
+        // Counted in 32 bits: kept in memory between bytes where registers
+        // run short, a count is then stored and read back whole.
+        uint32_t started = 0, ended = 0;
         uint16_t* f = before.data() + 1;  // before[0] stays 0
         uint16_t* p = reaching.data();
         for (size_t i = 0; i < words; ++i) {
@@ -254,17 +256,17 @@ struct RowReach {
                 const unsigned eb = static_cast<unsigned>(ends >> (8 * byte)) & 0xFFu;
                 AddCounts(f, kByteCounts.below[eb], ended);
                 AddCounts(p, kByteCounts.upTo[sb], started);
-                started = static_cast<uint16_t>(started + kByteCounts.upTo[sb][7]);
-                ended = static_cast<uint16_t>(ended + kByteCounts.upTo[eb][7]);
+                started += kByteCounts.upTo[sb][7];
+                ended += kByteCounts.upTo[eb][7];
             }
         }
-        *p = started;  // the column after the last of a row that fills its last word
+        *p = static_cast<uint16_t>(started);  // the column after the last of a row that fills its last word
     }
     uint32_t Before(int32_t column) const { return before[static_cast<size_t>(column)]; }
     uint32_t Reaching(int32_t column) const { return reaching[static_cast<size_t>(column)]; }
 
     // into[k] = base + counts[k] for the eight columns of a byte.
-    static void AddCounts(uint16_t* into, const uint8_t* counts, uint16_t base) {
+    static void AddCounts(uint16_t* into, const uint8_t* counts, uint32_t base) {
 #if defined(__SSE2__)
         const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(counts)), _mm_setzero_si128());
         _mm_storeu_si128(reinterpret_cast<__m128i*>(into), _mm_add_epi16(c, _mm_set1_epi16(static_cast<short>(base))));
@@ -741,9 +743,9 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         size_t x = 0;
         for (; x + 8 <= width; x += 8) StoreEight(out + x, kNotLand);
         for (; x < width; ++x) out[x] = kNotLand;
-        const unsigned char* run = store.Run(runs);
-        uint16_t outOfNumbers = 0;  // whether a run of the row is
-        for (size_t i = 0; i < count; ++i, run += RunStore::kRunBytes) {
+        const unsigned char* const last = store.Run(runs + count);
+        unsigned outOfNumbers = 0;  // whether a run of the row is
+        for (const unsigned char* run = store.Run(runs); run != last; run += RunStore::kRunBytes) {
             uint16_t columns[2];
             uint32_t label;
             std::memcpy(columns, run, 4);
@@ -756,7 +758,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             for (uint16_t* at = from + 16; at < to; at += 8) StoreEight(at, v);
             StoreEight(to, kNotLand);
             StoreEight(to + 8, kNotLand);
-            outOfNumbers |= v == kOutOfNumbers ? 1 : 0;
+            outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
         }
         // Groups out of numbers leave the land bitmap, which from here on
         // holds the numbered squares only.
