@@ -587,25 +587,22 @@ void ClearBits(BitWord* row, int32_t first, int32_t last) {
     for (int32_t x = first; x <= last; ++x) row[x / kBitWordBits] &= ~(BitWord{1} << (x % kBitWordBits));
 }
 
-// Entry k of the eight at `at` becomes kOutOfNumbers where bit k of `marks`
-// is set. The eight are read and written together, the unmarked unchanged,
-// unless they would reach `end`.
-inline void MarkEight(uint16_t* at, unsigned marks, const uint16_t* end) {
-    if (marks == 0) return;
+// Entry k of the sixteen at `at` becomes kOutOfNumbers where bit k of
+// `marks` is set, the others unchanged.
+inline void MarkSixteen(uint16_t* at, unsigned marks) {
 #if defined(__SSE2__)
-    if (at + 8 > end) {
-        for (int k = 0; k < 8; ++k) {
-            if ((marks >> k) & 1u) at[k] = kOutOfNumbers;
-        }
-        return;
-    }
-    const __m128i bit = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
-    const __m128i marked = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(marks)), bit), bit);
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i low = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m128i high = _mm_slli_epi16(low, 8);
+    const __m128i bits = _mm_set1_epi16(static_cast<short>(marks));
     const __m128i out = _mm_set1_epi16(static_cast<short>(kOutOfNumbers));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_andnot_si128(marked, old), _mm_and_si128(marked, out)));
+    __m128i* const v = reinterpret_cast<__m128i*>(at);
+    const __m128i markedLow = _mm_cmpeq_epi16(_mm_and_si128(bits, low), low);
+    const __m128i markedHigh = _mm_cmpeq_epi16(_mm_and_si128(bits, high), high);
+    _mm_storeu_si128(v, _mm_or_si128(_mm_andnot_si128(markedLow, _mm_loadu_si128(v)), _mm_and_si128(markedLow, out)));
+    _mm_storeu_si128(v + 1,
+                     _mm_or_si128(_mm_andnot_si128(markedHigh, _mm_loadu_si128(v + 1)), _mm_and_si128(markedHigh, out)));
 #else
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 16; ++k) {
         if ((marks >> k) & 1u) at[k] = kOutOfNumbers;
     }
 #endif
@@ -631,10 +628,10 @@ void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
 
 // After the numbers ran out at the first square (startX, startY) of the last
 // numbered group: every square of row y (entries `row`, which may be read
-// and written up to `end`) after that square that touches no numbered square becomes
+// and written up to a row's words of squares) after that square that touches no numbered square becomes
 // kOutOfNumbers. `numbered` holds the squares of the numbered groups, in
 // rows y - 1 to y + 1 at least; `near` is a row's words of room.
-void MarkRowOutOfNumbers(uint16_t* row, const uint16_t* end, const RowBits& numbered, const MapView& map, int32_t y,
+void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& map, int32_t y,
                          int32_t startX, int32_t startY, BitWord* near) {
     const size_t words = numbered.rowWords();
     std::fill(near, near + words, 0);
@@ -649,9 +646,9 @@ void MarkRowOutOfNumbers(uint16_t* row, const uint16_t* end, const RowBits& numb
     if (y == startY) ClearBits(near, 0, startX);
     for (size_t i = 0; i < words; ++i) {
         if (near[i] == 0) continue;
-        for (int byte = 0; byte < kBitWordBits / 8; ++byte) {
-            const unsigned far = static_cast<unsigned>(near[i] >> (8 * byte)) & 0xFFu;
-            MarkEight(row + i * kBitWordBits + 8 * static_cast<size_t>(byte), far, end);
+        for (int half = 0; half < kBitWordBits / 16; ++half) {
+            const unsigned far = static_cast<unsigned>(near[i] >> (16 * half)) & 0xFFFFu;
+            if (far != 0) MarkSixteen(row + i * kBitWordBits + 16 * static_cast<size_t>(half), far);
         }
     }
 }
@@ -734,7 +731,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     std::vector<uint16_t> made[2] = {std::vector<uint16_t>(width + 16), std::vector<uint16_t>(width + 16)};
     auto finish = [&](int32_t y) {
         uint16_t* const row = made[y & 1].data();
-        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, row + width + 16, land, map, y, lastX, lastY, near.data());
+        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, near.data());
         StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
     };
     for (int32_t y = map.height - 1; y >= 0; --y) {

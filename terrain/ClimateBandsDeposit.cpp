@@ -9,6 +9,15 @@
 
 namespace tarnvale {
 
+namespace {
+
+// The tests are made for whole groups of eight words: the words past the
+// ones taken are readable (64 are reserved) and their tests are never
+// deposited, so no word is left to be tested one at a time.
+inline int TestedWords(int taken) { return (taken + 7) & ~7; }
+
+}  // namespace
+
 void WalkRowDeposit(WordStream& words, BandWord* row, size_t count, int32_t limit) {
 #if UINTPTR_MAX > 0xFFFFFFFFu
     for (size_t b = 0; b < count; ++b) {
@@ -16,7 +25,7 @@ void WalkRowDeposit(WordStream& words, BandWord* row, size_t count, int32_t limi
         if (plain == 0) continue;
         words.Reserve(64);
         const int taken = __builtin_popcountll(plain);
-        row[b] = _pdep_u64(PercentBelowBits(words.Ahead(), taken, limit, true), plain);
+        row[b] = _pdep_u64(PercentBelowBits(words.Ahead(), TestedWords(taken), limit, true), plain);
         words.Skip(taken);
     }
 #else
@@ -30,16 +39,17 @@ void WalkRowDeposit(WordStream& words, BandWord* row, size_t count, int32_t limi
         words.Reserve(64);
         const int takenLow = __builtin_popcount(low);
         const int taken = takenLow + __builtin_popcount(high);
-        const uint64_t tests = PercentBelowBits(words.Ahead(), taken, limit, true);
+        const uint64_t tests = PercentBelowBits(words.Ahead(), TestedWords(taken), limit, true);
         row[b] = _pdep_u32(static_cast<uint32_t>(tests), low);
         row[b + 1] = _pdep_u32(static_cast<uint32_t>(tests >> takenLow), high);
         words.Skip(taken);
     }
     if (b < count && row[b] != 0) {
         const uint32_t plain = row[b];
-        words.Reserve(32);
+        words.Reserve(64);
         const int taken = __builtin_popcount(plain);
-        row[b] = _pdep_u32(static_cast<uint32_t>(PercentBelowBits(words.Ahead(), taken, limit, true)), plain);
+        const uint64_t tests = PercentBelowBits(words.Ahead(), TestedWords(taken), limit, true);
+        row[b] = _pdep_u32(static_cast<uint32_t>(tests), plain);
         words.Skip(taken);
     }
 #endif

@@ -21,14 +21,28 @@ constexpr int32_t kBaseValue = 150;        // value of a resource at level 0
 constexpr uint32_t kValueLevels = 101;     // drawn values: levels 0..100
 constexpr double kSquaresPerResource = 50; // one resource per 50 squares at level 100
 
-// Column or row of a resource: anywhere when the axis wraps, else in
-// 1 .. size - 2 (the unsigned pattern of size - 2 is drawn from, as any
-// signed count is), clamped into 0 .. size - 1.
-inline int32_t DrawPosition(RandomSource& rng, int32_t size, bool wraps) {
-    if (wraps) return static_cast<int32_t>(rng.Random(static_cast<uint32_t>(size)));
-    const int64_t v = static_cast<int64_t>(rng.Random(static_cast<uint32_t>(size - 2))) + 1;
-    return v < size ? static_cast<int32_t>(v) : size - 1;
-}
+// Draws the column or row of a resource: anywhere when the axis wraps, else
+// in 1 .. size - 2 (the unsigned pattern of size - 2 is drawn from, as any
+// signed count is), clamped into 0 .. size - 1. The range, fixed for the
+// stage, is reduced with a precomputed reciprocal instead of a division.
+class AxisPosition {
+public:
+    AxisPosition(int32_t size, bool wraps)
+        : range_(static_cast<uint32_t>(wraps ? size : size - 2)), wraps_(wraps), size_(size) {}
+
+    inline int32_t Draw(WordStream& rng) const {
+        const uint32_t v = rng.Random(range_);
+        if (wraps_) return static_cast<int32_t>(v);
+        // v + 1 lies on the map but for an axis of one square, where the
+        // pattern of -1 gives draws of any size: clamped onto its square.
+        return size_ > 1 ? static_cast<int32_t>(v) + 1 : 0;
+    }
+
+private:
+    FixedRange range_;
+    bool wraps_;
+    int32_t size_;
+};
 
 }  // namespace
 
@@ -37,17 +51,20 @@ int32_t ResourceCount(int32_t width, int32_t height, int32_t resourceLevel) {
     return static_cast<int32_t>((area / kSquaresPerResource) * (resourceLevel / 100.0));
 }
 
-void PlaceResources(RandomSource& rng, const MapView& map, int32_t resourceLevel, bool drawEachValue,
+void PlaceResources(RandomSource& random, const MapView& map, int32_t resourceLevel, bool drawEachValue,
                     std::vector<ResourceRecord>& resources) {
     const int32_t count = ResourceCount(map.width, map.height, resourceLevel);
     if (count <= 0) return;
-    resources.reserve(resources.size() + static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        ResourceRecord r;
-        r.x = DrawPosition(rng, map.width, map.wrapX);
-        r.y = DrawPosition(rng, map.height, map.wrapY);
-        r.value = kBaseValue + (drawEachValue ? static_cast<int32_t>(rng.Random(kValueLevels)) : resourceLevel);
-        resources.push_back(r);
+    const AxisPosition column(map.width, map.wrapX);
+    const AxisPosition row(map.height, map.wrapY);
+    const size_t first = resources.size();
+    resources.resize(first + static_cast<size_t>(count));
+    ResourceRecord* r = resources.data() + first;
+    WordStream rng(random);  // no progress report in this stage
+    for (int32_t i = 0; i < count; ++i, ++r) {
+        r->x = column.Draw(rng);
+        r->y = row.Draw(rng);
+        r->value = kBaseValue + (drawEachValue ? static_cast<int32_t>(rng.Random(kValueLevels)) : resourceLevel);
     }
 }
 
