@@ -83,9 +83,12 @@ inline void WriteRows(TerrainCode* codes, int32_t n, BitWord bits, TerrainCode i
         // Eight rows at a time: each row's bit spread to a whole lane, and the
         // lanes so marked take the new code.
         const __m128i lane = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
-        const __m128i code = _mm_set1_epi16(static_cast<short>(into));
+        // Every lane filled from a 32-bit value holding two copies: a 16-bit
+        // value would be stored and read back as 32 bits, which stalls.
+        const __m128i code = _mm_set1_epi32(static_cast<int>(uint32_t{into} * 0x00010001u));
         for (int32_t j = 0; j < kWordBits; j += 8) {
-            const __m128i eight = _mm_set1_epi16(static_cast<short>((bits >> j) & 0xFFu));
+            const uint32_t byte = static_cast<uint32_t>(bits >> j) & 0xFFu;
+            const __m128i eight = _mm_set1_epi32(static_cast<int>(byte * 0x00010001u));
             const __m128i mark = _mm_cmpeq_epi16(_mm_and_si128(eight, lane), lane);
             __m128i* at = reinterpret_cast<__m128i*>(codes + j);
             const __m128i old = _mm_loadu_si128(at);

@@ -125,10 +125,11 @@ inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
 // The 32 codes of four land bytes from `land` and their coast bytes `stride`
 // bytes on, on a map where every square that is neither land nor coast is
 // sea: land `C`, coast that is not land `s`, the rest `S`. Every code follows
-// from the planes, so nothing is read from the host's map. On a large map
-// the 64 bytes at `codes` (a whole cache line) are written past the caches
-// (`stream`): the host's map, far larger than the caches, does not push the
-// planes out of them. A small one stays in the caches for the stages after.
+// from the planes, so nothing is read from the host's map. On a map larger
+// than a core's own cache the 64 bytes at `codes` (a whole cache line) are
+// written past the caches (`stream`): no line of the host's map is read in
+// to be written, and the host's map does not push the planes out of the
+// caches. A small one stays in the caches for the stages after.
 inline void WriteLine(TerrainCode* codes, const uint8_t* land, size_t stride, bool stream) {
 #if defined(__SSE2__)
     const __m128i sea = _mm_set1_epi16(static_cast<short>(code::kSea));
@@ -154,7 +155,7 @@ inline void WriteLine(TerrainCode* codes, const uint8_t* land, size_t stride, bo
 }
 
 // Host maps of this many bytes and more are written past the caches.
-constexpr int64_t kStreamedMap = int64_t{8} << 20;
+constexpr int64_t kStreamedMap = int64_t{1} << 20;
 
 // Marks as WriteChanged reads them: a machine word at a time (a 64-bit scan
 // costs a call on 32-bit targets).
@@ -168,6 +169,16 @@ inline int LowestMark(MarkWord marks) {
 #endif
 }
 
+// A marked group waiting for its planes: group `first` / 4 of the column
+// whose codes and land bits start at `codes` and `land`, and whether it is
+// written as a whole line.
+struct PendingGroup {
+    TerrainCode* codes;
+    const uint8_t* land;
+    size_t first;
+    bool whole;
+};
+
 }  // namespace
 
 void FillMap::WriteChanged() {
@@ -178,8 +189,10 @@ void FillMap::WriteChanged() {
     // column's codes lie in lines as column 0's do, and the group's four
     // bytes all hold rows of the map; otherwise each of its bytes is merged
     // with the codes in place (a column's last byte, whose rows may end
-    // before its eighth, row by row). (Members are read into locals: the
-    // stores below could change them.)
+    // before its eighth, row by row). Each group's planes, and the codes it
+    // reads or writes through the caches, are asked for as it is found and
+    // written kAhead groups later, so that the misses of that many overlap.
+    // (Members are read into locals: the stores below could change them.)
     const size_t stride = stride_;
     const int32_t height = height_;
     const size_t fullBytes = static_cast<size_t>(height) / 8;       // bytes whose eight rows are on the map
@@ -193,6 +206,24 @@ void FillMap::WriteChanged() {
     uint8_t* const marks = marks_;
     uint8_t* const bits = bits_;
     const size_t strips = (static_cast<size_t>(width_) + kMarkBits - 1) / kMarkBits;
+    const auto write = [&](const PendingGroup& p) {
+        if (p.whole) {
+            WriteLine(p.codes + 8 * (p.first - phase), p.land + (p.first - phase), stride, stream);
+            return;
+        }
+        const size_t from = p.first < phase ? 0 : p.first - phase;
+        const size_t to = p.first + 4 - phase < rowBytes ? p.first + 4 - phase : rowBytes;
+        for (size_t j = from; j < to; ++j) {
+            if (j < fullBytes) {
+                WriteEight(p.codes + 8 * j, p.land[j], p.land[j + stride]);
+            } else {
+                WriteRows(p.codes + 8 * j, p.land[j], p.land[j + stride], height - static_cast<int32_t>(8 * j));
+            }
+        }
+    };
+    constexpr size_t kAhead = 16;
+    PendingGroup pending[kAhead];
+    size_t found = 0;
     for (size_t strip = 0; strip < strips; ++strip) {
         for (size_t g = 0; g < groups; ++g) {
             uint8_t* const at = marks + g * markRow + strip * sizeof(MarkWord);
@@ -205,26 +236,22 @@ void FillMap::WriteChanged() {
             do {
                 const size_t x = strip * kMarkBits + static_cast<size_t>(LowestMark(word));
                 word &= word - 1;
-                TerrainCode* const codes = grid[x];
-                const uint8_t* const land = bits + 2 * stride * x;
-                const uintptr_t address = reinterpret_cast<uintptr_t>(codes);
-                if (wholeLines && (address & 15u) == 0 && ((address >> 4) & 3u) == phase && first >= phase &&
-                    first - phase + 4 <= fullBytes) {
-                    WriteLine(codes + 8 * (first - phase), land + (first - phase), stride, stream);
-                    continue;
-                }
-                const size_t from = first < phase ? 0 : first - phase;
-                const size_t to = first + 4 - phase < rowBytes ? first + 4 - phase : rowBytes;
-                for (size_t j = from; j < to; ++j) {
-                    if (j < fullBytes) {
-                        WriteEight(codes + 8 * j, land[j], land[j + stride]);
-                    } else {
-                        WriteRows(codes + 8 * j, land[j], land[j + stride], height - static_cast<int32_t>(8 * j));
-                    }
-                }
+                PendingGroup p{grid[x], bits + 2 * stride * x, first, false};
+                const uintptr_t address = reinterpret_cast<uintptr_t>(p.codes);
+                p.whole = wholeLines && (address & 15u) == 0 && ((address >> 4) & 3u) == phase && first >= phase &&
+                          first - phase + 4 <= fullBytes;
+                const size_t byte = first < phase ? 0 : first - phase;
+                if (!p.whole || !stream) __builtin_prefetch(p.codes + 8 * byte, 1);
+                __builtin_prefetch(p.land + byte);
+                __builtin_prefetch(p.land + byte + stride);
+                const size_t slot = found % kAhead;
+                if (found >= kAhead) write(pending[slot]);
+                pending[slot] = p;
+                ++found;
             } while (word != 0);
         }
     }
+    for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) write(pending[k % kAhead]);
 #if defined(__SSE2__)
     _mm_sfence();  // the streamed lines are in place before the host reads its map
 #endif
