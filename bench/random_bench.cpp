@@ -51,56 +51,60 @@ void Words_StdMt19937(benchmark::State& state) {
 }
 BENCHMARK(Words_StdMt19937);
 
-// Both generators in turn within every iteration, so that the ratio holds
-// while the machine's speed drifts. Target: ours_per_std <= 0.35. The
-// iteration time is ours.
-void Words_OursVsStd(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    OperationsRandom().SeedAtFirstDraw(5489u);
-    std::mt19937 gen(5489u);
+// Seconds of ours and of std::mt19937 over a whole run, in turn within
+// every iteration so that their ratio holds while the machine's speed drifts.
+struct InTurn {
     double ours = 0;
     double theirs = 0;
+};
+
+// Times `drawOurs` and then `words` words of std::mt19937 in every
+// iteration; the iteration time is ours.
+template <typename DrawOurs>
+InTurn TimeInTurnWithStd(benchmark::State& state, uint32_t words, DrawOurs drawOurs) {
+    using Clock = std::chrono::steady_clock;
+    std::mt19937 gen(5489u);
+    InTurn total;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(DrawRawWords(kWordsPerIteration));
+        drawOurs();
         const Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(DrawStdWords(gen, kWordsPerIteration));
+        benchmark::DoNotOptimize(DrawStdWords(gen, words));
         const Clock::time_point t2 = Clock::now();
         const double a = std::chrono::duration<double>(t1 - t0).count();
-        ours += a;
-        theirs += std::chrono::duration<double>(t2 - t1).count();
+        total.ours += a;
+        total.theirs += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(a);
     }
-    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
-    state.counters["ours_ns"] = ours * 1e9 / static_cast<double>(state.iterations() * kWordsPerIteration);
-    state.counters["std_ns"] = theirs * 1e9 / static_cast<double>(state.iterations() * kWordsPerIteration);
-    state.counters["ours_per_std"] = ours / theirs;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(words));
+    return total;
+}
+
+// Nanoseconds per word over the run.
+double PerWord(const benchmark::State& state, double seconds, uint32_t words) {
+    return seconds * 1e9 / (static_cast<double>(state.iterations()) * words);
+}
+
+// The library's stream against std::mt19937. Target: ours_per_std <= 0.35.
+void Words_OursVsStd(benchmark::State& state) {
+    OperationsRandom().SeedAtFirstDraw(5489u);
+    const InTurn t = TimeInTurnWithStd(state, kWordsPerIteration,
+                                       [] { benchmark::DoNotOptimize(DrawRawWords(kWordsPerIteration)); });
+    state.counters["ours_ns"] = PerWord(state, t.ours, kWordsPerIteration);
+    state.counters["std_ns"] = PerWord(state, t.theirs, kWordsPerIteration);
+    state.counters["ours_per_std"] = t.ours / t.theirs;
 }
 BENCHMARK(Words_OursVsStd)->UseManualTime();
 
 // The same comparison for the stream's loop on a source that regenerates
 // nothing: loop_per_std is the part of ours_per_std that no generator could
 // save, the loop's own word per pass; the rest of ours_per_std is the
-// regeneration's. The iteration time is the loop's.
+// regeneration's.
 void Words_LoopVsStd(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    std::mt19937 gen(5489u);
-    double loop = 0;
-    double theirs = 0;
-    for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
-        benchmark::DoNotOptimize(DrawIdleWords(kWordsPerIteration));
-        const Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(DrawStdWords(gen, kWordsPerIteration));
-        const Clock::time_point t2 = Clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        loop += a;
-        theirs += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(a);
-    }
-    state.SetItemsProcessed(state.iterations() * kWordsPerIteration);
-    state.counters["loop_ns"] = loop * 1e9 / static_cast<double>(state.iterations() * kWordsPerIteration);
-    state.counters["loop_per_std"] = loop / theirs;
+    const InTurn t = TimeInTurnWithStd(state, kWordsPerIteration,
+                                       [] { benchmark::DoNotOptimize(DrawIdleWords(kWordsPerIteration)); });
+    state.counters["loop_ns"] = PerWord(state, t.ours, kWordsPerIteration);
+    state.counters["loop_per_std"] = t.ours / t.theirs;
 }
 BENCHMARK(Words_LoopVsStd)->UseManualTime();
 
@@ -109,38 +113,24 @@ BENCHMARK(Words_LoopVsStd)->UseManualTime();
 // 16-byte boundary, eight spare words behind it), two blocks a call as a
 // refill makes them; in turn with std::mt19937. regen_per_std is the other
 // part of ours_per_std: ours_per_std is about loop_per_std + regen_per_std.
-// The iteration time is the regeneration's.
 void Words_RegenerationVsStd(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const RefillForm refill = ChooseForms().refill;
     constexpr int kBlocks = RandomSource::kBlocks;
     constexpr uint32_t kRefills = kWordsPerIteration / (kBlocks * RandomSource::kStateWords);
+    constexpr uint32_t kWords = kRefills * kBlocks * RandomSource::kStateWords;
     alignas(32) static uint32_t stateWords[3 + RandomSource::kStateWords + 8];
     alignas(32) static uint32_t out[kBlocks * RandomSource::kStateWords];
     uint32_t* mt = stateWords + 3;
     std::mt19937 seeded(5489u);
     for (int i = 0; i < RandomSource::kStateWords; ++i) mt[i] = static_cast<uint32_t>(seeded());
-    std::mt19937 gen(5489u);
-    double regen = 0;
-    double theirs = 0;
-    const double words = static_cast<double>(kRefills) * kBlocks * RandomSource::kStateWords;
-    for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
+    const InTurn t = TimeInTurnWithStd(state, kWords, [&] {
         for (uint32_t r = 0; r < kRefills; ++r) {
             refill(mt, out, kBlocks);
             benchmark::ClobberMemory();
         }
-        const Clock::time_point t1 = Clock::now();
-        benchmark::DoNotOptimize(DrawStdWords(gen, static_cast<uint32_t>(words)));
-        const Clock::time_point t2 = Clock::now();
-        const double a = std::chrono::duration<double>(t1 - t0).count();
-        regen += a;
-        theirs += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(a);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(words));
-    state.counters["regen_ns"] = regen * 1e9 / (static_cast<double>(state.iterations()) * words);
-    state.counters["regen_per_std"] = regen / theirs;
+    });
+    state.counters["regen_ns"] = PerWord(state, t.ours, kWords);
+    state.counters["regen_per_std"] = t.ours / t.theirs;
 }
 BENCHMARK(Words_RegenerationVsStd)->UseManualTime();
 
