@@ -284,16 +284,16 @@ struct RowReach {
 // known to be connected: every label points to itself or to a lower one, so
 // a root is the lowest label of its set, the one its first run in scan order
 // was given. Per label it also keeps the squares of the runs labelled with
-// it.
+// it. A label's parent and squares lie side by side, eight bytes a label, so
+// that counting a run's squares reads the line its parent is on.
 class LabelSets {
 public:
+    static constexpr size_t kLabelBytes = 8;
     // The labels in memory of their own.
     LabelSets() = default;
-    // The labels in `bytes` bytes at `room`, all 0, while they fit there
-    // (four bytes a label for its parent and four for its squares); then in
-    // memory of their own.
-    LabelSets(unsigned char* room, size_t bytes)
-        : parent_(room), squares_(room + 4 * (bytes / 8)), capacity_(bytes / 8) {}
+    // The labels in `bytes` bytes at `room`, all 0, while they fit there;
+    // then in memory of their own.
+    LabelSets(unsigned char* room, size_t bytes) : at_(room), capacity_(bytes / kLabelBytes) {}
 
     size_t size() const { return count_; }
     void SetSize(size_t count) { count_ = count; }
@@ -301,58 +301,80 @@ public:
     void Reserve(size_t more) {
         if (count_ + more + 1 > capacity_) Move(std::max(2 * capacity_, count_ + more + 1));
     }
-    uint32_t Parent(uint32_t label) const {
-        uint32_t v;
-        std::memcpy(&v, parent_ + 4 * static_cast<size_t>(label), 4);
-        return v;
-    }
-    void SetParent(uint32_t label, uint32_t parent) { std::memcpy(parent_ + 4 * static_cast<size_t>(label), &parent, 4); }
+    uint32_t Parent(uint32_t label) const { return Parent(at_, label); }
+    void SetParent(uint32_t label, uint32_t parent) { SetParent(at_, label, parent); }
     int32_t Squares(uint32_t label) const {
         int32_t n;
-        std::memcpy(&n, squares_ + 4 * static_cast<size_t>(label), 4);
+        std::memcpy(&n, at_ + kLabelBytes * label + 4, 4);
         return n;
     }
-    void SetSquares(uint32_t label, int32_t n) { std::memcpy(squares_ + 4 * static_cast<size_t>(label), &n, 4); }
-    void AddSquares(uint32_t label, int32_t n) { SetSquares(label, Squares(label) + n); }
+    // A new label: its own root, with `squares` squares.
+    void Start(uint32_t label, int32_t squares) {
+        const uint32_t both[2] = {label, static_cast<uint32_t>(squares)};
+        std::memcpy(at_ + kLabelBytes * label, both, kLabelBytes);
+    }
+    // The squares of a run labelled `label`, added to it.
+    void AddSquares(uint32_t label, int32_t n) { AddSquares(at_, label, n); }
+    // AddSquares for `count` runs, run i from columns[2i] to columns[2i + 1]
+    // with labels[i].
+    void AddRunSquares(const uint32_t* labels, const uint16_t* columns, size_t count) {
+        unsigned char* const at = at_;  // held apart from the stores, which may be to anything
+        for (size_t i = 0; i < count; ++i) AddSquares(at, labels[i], columns[2 * i + 1] - columns[2 * i]);
+    }
 
     // Joins the sets of labels a and b: the lower root becomes the root of
     // both, and both labels point to it.
-    void Join(uint32_t a, uint32_t b) {
-        const uint32_t ra = Root(Parent(Parent(a)));
-        const uint32_t rb = Root(Parent(Parent(b)));
-        const uint32_t lo = std::min(ra, rb);
-        SetParent(std::max(ra, rb), lo);
-        SetParent(a, lo);
-        SetParent(b, lo);
+    void Join(uint32_t a, uint32_t b) { Join(at_, a, b); }
+    // Join for each of `count` pairs.
+    template <class Pair>
+    void JoinPairs(const Pair* pairs, size_t count) {
+        unsigned char* const at = at_;
+        for (size_t k = 0; k < count; ++k) Join(at, pairs[k].a, pairs[k].b);
     }
 
 private:
-    uint32_t Root(uint32_t r) {
-        for (uint32_t up = Parent(r); up != r; up = Parent(r)) {
-            const uint32_t upper = Parent(up);
-            SetParent(r, upper);
+    static uint32_t Parent(const unsigned char* at, uint32_t label) {
+        uint32_t v;
+        std::memcpy(&v, at + kLabelBytes * label, 4);
+        return v;
+    }
+    static void SetParent(unsigned char* at, uint32_t label, uint32_t parent) {
+        std::memcpy(at + kLabelBytes * label, &parent, 4);
+    }
+    static void AddSquares(unsigned char* at, uint32_t label, int32_t n) {
+        int32_t v;
+        std::memcpy(&v, at + kLabelBytes * label + 4, 4);
+        v += n;
+        std::memcpy(at + kLabelBytes * label + 4, &v, 4);
+    }
+    static uint32_t Root(unsigned char* at, uint32_t r) {
+        for (uint32_t up = Parent(at, r); up != r; up = Parent(at, r)) {
+            const uint32_t upper = Parent(at, up);
+            SetParent(at, r, upper);
             r = upper;
         }
         return r;
     }
+    static void Join(unsigned char* at, uint32_t a, uint32_t b) {
+        const uint32_t ra = Root(at, Parent(at, Parent(at, a)));
+        const uint32_t rb = Root(at, Parent(at, Parent(at, b)));
+        const uint32_t lo = std::min(ra, rb);
+        SetParent(at, std::max(ra, rb), lo);
+        SetParent(at, a, lo);
+        SetParent(at, b, lo);
+    }
     // To memory of its own with room for `room` labels, those given kept.
     void Move(size_t room) {
-        std::vector<uint32_t> parent(room), squares(room);
-        if (count_ > 0) {
-            std::memcpy(parent.data(), parent_, 4 * count_);
-            std::memcpy(squares.data(), squares_, 4 * count_);
-        }
-        ownParent_.swap(parent);
-        ownSquares_.swap(squares);
-        parent_ = reinterpret_cast<unsigned char*>(ownParent_.data());
-        squares_ = reinterpret_cast<unsigned char*>(ownSquares_.data());
+        std::vector<uint64_t> labels(room);
+        if (count_ > 0) std::memcpy(labels.data(), at_, kLabelBytes * count_);
+        own_.swap(labels);
+        at_ = reinterpret_cast<unsigned char*>(own_.data());
         capacity_ = room;
     }
-    unsigned char* parent_ = nullptr;
-    unsigned char* squares_ = nullptr;
+    unsigned char* at_ = nullptr;
     size_t capacity_ = 0;
     size_t count_ = 0;
-    std::vector<uint32_t> ownParent_, ownSquares_;
+    std::vector<uint64_t> own_;
 };
 
 // Two labels to be joined.
@@ -381,43 +403,56 @@ struct LabelledRow {
 // are joined with it (the last one after the row, so that the pass over the
 // runs does not branch on them).
 void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const uint32_t* upperLabels, int32_t width,
-              bool wrapX, std::vector<LabelPair>& more) {
+              bool wrapX, std::vector<LabelPair>& more, std::vector<uint32_t>& wide) {
     const size_t count = row.count;
     const uint16_t* const columns = row.columns.data();
     uint32_t* const labels = row.labels();
     sets.Reserve(count);
-    uint32_t next = static_cast<uint32_t>(sets.size());
+    const uint32_t first = static_cast<uint32_t>(sets.size());
     if (upper.count == 0) {
-        for (size_t i = 0; i < count; ++i, ++next) {
-            sets.SetParent(next, next);
-            sets.SetSquares(next, columns[2 * i + 1] - columns[2 * i]);
-            labels[i] = next;
+        for (size_t i = 0; i < count; ++i) {
+            sets.Start(first + static_cast<uint32_t>(i), columns[2 * i + 1] - columns[2 * i]);
+            labels[i] = first + static_cast<uint32_t>(i);
         }
-        sets.SetSize(next);
+        sets.SetSize(first + count);
     } else {
         if (more.size() < count) more.resize(count);
+        if (wide.size() < count) wide.resize(count);
         LabelPair* const pairs = more.data();
-        size_t m = 0;
+        uint32_t* const wideRuns = wide.data();
+        const uint16_t* const before = upper.before.data();
+        const uint16_t* const reaching = upper.reaching.data();
+        uint32_t next = first;
+        size_t m = 0, w = 0;
         for (size_t i = 0; i < count; ++i) {
-            const int32_t start = columns[2 * i], stop = columns[2 * i + 1];
-            const uint32_t from = upper.Before(start);
-            const uint32_t past = upper.Reaching(stop);
+            const uint32_t from = before[columns[2 * i]];
+            const uint32_t past = reaching[columns[2 * i + 1]];
             // Without a branch: whether a run touches the row above follows
             // the coast, which no prediction follows. All ones when it does.
             const uint32_t touches = static_cast<uint32_t>(static_cast<int32_t>(from - past) >> 31);
             const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
             next += 1 + touches;
             labels[i] = label;
-            pairs[m] = LabelPair{label, upperLabels[static_cast<int32_t>(past) - 1]};
-            m += from + 1 < past ? 1 : 0;
-            for (uint32_t r = from + 1; r + 1 < past; ++r) sets.Join(label, upperLabels[r]);
+            // The last upper run it touches, when that is not the first and
+            // does not carry the same label; and the runs touching more
+            // than two, whose further upper runs are joined after the pass.
+            const uint32_t lastLabel = upperLabels[static_cast<int32_t>(past) - 1];
+            pairs[m] = LabelPair{label, lastLabel};
+            m += (from + 1 < past) & (lastLabel != label) ? 1 : 0;
+            wideRuns[w] = static_cast<uint32_t>(i);
+            w += from + 2 < past ? 1 : 0;
         }
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
-        for (uint32_t label = static_cast<uint32_t>(sets.size()); label < next; ++label) sets.SetParent(label, label);
-        for (size_t i = 0; i < count; ++i) sets.AddSquares(labels[i], columns[2 * i + 1] - columns[2 * i]);
+        for (uint32_t label = first; label < next; ++label) sets.SetParent(label, label);
+        sets.AddRunSquares(labels, columns, count);
         sets.SetSize(next);
-        for (size_t k = 0; k < m; ++k) sets.Join(pairs[k].a, pairs[k].b);
+        for (size_t k = 0; k < w; ++k) {
+            const size_t i = wideRuns[k];
+            const uint32_t from = upper.Before(columns[2 * i]), past = upper.Reaching(columns[2 * i + 1]);
+            for (uint32_t r = from + 1; r + 1 < past; ++r) sets.Join(labels[i], upperLabels[r]);
+        }
+        sets.JoinPairs(pairs, m);
         if (wrapX && count > 0) {
             if (columns[0] == 0 && upper.lastEnd == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
             if (columns[2 * count - 1] == width && upper.firstStart == 0) sets.Join(labels[count - 1], upperLabels[0]);
@@ -454,6 +489,7 @@ template <class OnRow>
 void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&& onRow) {
     const size_t words = land.rowWords();
     std::vector<LabelPair> more;
+    std::vector<uint32_t> wide;
     RowReach upper(words);
     LabelledRow rows[2] = {LabelledRow(map.width), LabelledRow(map.width)};
     LabelledRow first(map.width);  // row 0, for a map that wraps across its height
@@ -461,7 +497,7 @@ void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&&
         LabelledRow& row = rows[y & 1];
         const LabelledRow& above = rows[(y & 1) ^ 1];
         row.count = RowRuns(land.Row(y), words, map.width, row.columns.data());
-        LabelRow(sets, row, upper, above.labels(), map.width, map.wrapX, more);
+        LabelRow(sets, row, upper, above.labels(), map.width, map.wrapX, more, wide);
         onRow(y, static_cast<const LabelledRow&>(row));
         upper.Read(land.Row(y), words, row.columns.data(), row.count);
         if (y == 0 && map.wrapY) first = row;
