@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "grid/BitWord.h"
 
@@ -86,6 +87,73 @@ constexpr int32_t kCodesAhead = 512;
 // The most land codes compared one by one when the land bitmap is made.
 constexpr size_t kMostComparedCodes = 12;
 
+#if defined(__SSE2__)
+// Rows y .. y + `rows` - 1 (a multiple of sixteen) of columns x .. x + 7 of
+// the host's map into the land bitmap (`bytes`, a row every `rowBytes`), by
+// comparing the codes with `count` land codes (`wanted`: bytes when
+// `ByBytes`, else 16-bit codes); with the count fixed, the comparisons
+// unroll and nothing branches on them.
+template <size_t kCount, bool kByBytes>
+void CompareColumns(const MapView& map, int32_t x, int32_t rows, const __m128i* wanted, uint8_t* bytes,
+                    size_t rowBytes) {
+    __m128i want[kCount];
+    for (size_t i = 0; i < kCount; ++i) want[i] = wanted[i];
+    const TerrainCode* const* const columns = map.grid + x;
+    uint8_t* out = bytes + x / 8;
+    for (int32_t y = 0; y < rows; y += 16, out += 16 * rowBytes) {
+        __m128i bits = _mm_setzero_si128();
+        for (int c = 0; c < 8; ++c) {
+            const TerrainCode* codes = columns[c] + y;
+            // Each column is its own stream from memory: asked for some
+            // lines ahead, so that eight streams keep arriving together.
+            _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
+            __m128i land;
+            if (kByBytes) {
+                const __m128i narrow = _mm_packus_epi16(lo, hi);
+                land = _mm_cmpeq_epi8(narrow, want[0]);
+                for (size_t i = 1; i < kCount; ++i) land = _mm_or_si128(land, _mm_cmpeq_epi8(narrow, want[i]));
+            } else {
+                __m128i landLo = _mm_cmpeq_epi16(lo, want[0]), landHi = _mm_cmpeq_epi16(hi, want[0]);
+                for (size_t i = 1; i < kCount; ++i) {
+                    landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, want[i]));
+                    landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, want[i]));
+                }
+                land = _mm_packs_epi16(landLo, landHi);
+            }
+            bits = _mm_or_si128(bits, _mm_and_si128(land, _mm_set1_epi8(static_cast<char>(1 << c))));
+        }
+        uint8_t row[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), bits);
+        uint8_t* at = out;
+        for (int j = 0; j < 16; ++j, at += rowBytes) *at = row[j];
+    }
+}
+
+// CompareColumns for every group of eight columns, with `count` (1 ..
+// kMostComparedCodes) land codes: the count rounded up to an even one, the
+// last code compared twice when it is odd.
+template <bool kByBytes>
+void CompareAllColumns(const MapView& map, int32_t rows, size_t count, const __m128i* wanted, uint8_t* bytes,
+                       size_t rowBytes) {
+    static_assert(kMostComparedCodes == 12, "the cases below");
+    auto each = [&](auto counted) {
+        for (int32_t x = 0; x + 8 <= map.width; x += 8) {
+            CompareColumns<decltype(counted)::value, kByBytes>(map, x, rows, wanted, bytes, rowBytes);
+        }
+    };
+    switch ((count + 1) / 2) {
+        case 1: each(std::integral_constant<size_t, 2>{}); break;
+        case 2: each(std::integral_constant<size_t, 4>{}); break;
+        case 3: each(std::integral_constant<size_t, 6>{}); break;
+        case 4: each(std::integral_constant<size_t, 8>{}); break;
+        case 5: each(std::integral_constant<size_t, 10>{}); break;
+        default: each(std::integral_constant<size_t, 12>{}); break;
+    }
+}
+#endif
+
 // The land bitmap. Eight columns of the host's map are read side by side
 // from top to bottom, each in its own order, and their bits written as one
 // byte of each row's words (the targets are little-endian).
@@ -110,43 +178,17 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     for (uint32_t c = 0; c < 65536 && landCodes.size() <= kMostComparedCodes; ++c) {
         if (isLand[c]) landCodes.push_back(static_cast<uint16_t>(c));
     }
-    const int32_t compared = landCodes.size() <= kMostComparedCodes ? height - height % 16 : 0;
+    const bool few = !landCodes.empty() && landCodes.size() <= kMostComparedCodes;
+    const int32_t compared = few ? height - height % 16 : 0;
     const bool byBytes = std::all_of(landCodes.begin(), landCodes.end(), [](uint16_t c) { return c >= 1 && c <= 254; });
     __m128i wanted[kMostComparedCodes];
     const size_t wantedCount = std::min(landCodes.size(), kMostComparedCodes);
-    for (size_t i = 0; i < wantedCount; ++i) {
-        wanted[i] = byBytes ? _mm_set1_epi8(static_cast<char>(landCodes[i])) : _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    for (size_t i = 0; few && i < kMostComparedCodes; ++i) {
+        const uint16_t c = landCodes[std::min(i, wantedCount - 1)];
+        wanted[i] = byBytes ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
     }
-    for (int32_t x = 0; x + 8 <= map.width; x += 8) {
-        for (int32_t y = 0; y < compared; y += 16) {
-            __m128i rows = _mm_setzero_si128();
-            for (int c = 0; c < 8; ++c) {
-                const TerrainCode* codes = map.grid[x + c] + y;
-                // Each column is its own stream from memory: asked for some
-                // lines ahead, so that eight streams keep arriving together.
-                _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
-                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
-                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
-                __m128i land = _mm_setzero_si128();
-                if (byBytes) {
-                    const __m128i narrow = _mm_packus_epi16(lo, hi);
-                    for (size_t i = 0; i < wantedCount; ++i) land = _mm_or_si128(land, _mm_cmpeq_epi8(narrow, wanted[i]));
-                } else {
-                    __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
-                    for (size_t i = 0; i < wantedCount; ++i) {
-                        landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
-                        landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
-                    }
-                    land = _mm_packs_epi16(landLo, landHi);
-                }
-                rows = _mm_or_si128(rows, _mm_and_si128(land, _mm_set1_epi8(static_cast<char>(1 << c))));
-            }
-            uint8_t row[16];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), rows);
-            uint8_t* out = bytes + x / 8 + static_cast<size_t>(y) * rowBytes;
-            for (int j = 0; j < 16; ++j, out += rowBytes) *out = row[j];
-        }
-    }
+    if (few && byBytes) CompareAllColumns<true>(map, compared, wantedCount, wanted, bytes, rowBytes);
+    if (few && !byBytes) CompareAllColumns<false>(map, compared, wantedCount, wanted, bytes, rowBytes);
 #else
     const int32_t compared = 0;
 #endif
