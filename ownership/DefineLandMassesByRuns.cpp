@@ -228,22 +228,54 @@ inline BitWord RunEnds(const BitWord* row, size_t i, size_t words) {
     return row[i] & ~((row[i] >> 1) | after);
 }
 
+// Per value of a byte: its set bits, and their positions from the lowest
+// (the entries after them 0).
+struct ByteTurns {
+    uint8_t at[256][8];
+    uint8_t count[256];
+    constexpr ByteTurns() : at(), count() {
+        for (int b = 0; b < 256; ++b) {
+            int n = 0;
+            for (int k = 0; k < 8; ++k) {
+                if ((b >> k) & 1) at[b][n++] = static_cast<uint8_t>(k);
+            }
+            count[b] = static_cast<uint8_t>(n);
+        }
+    }
+};
+constexpr ByteTurns kByteTurns;
+
+// The room RowRuns takes past the columns it gives.
+constexpr size_t kRowRunsSpare = 8;
+
 // The runs of set bits of one row, left to right: run i covers columns
 // columns[2i] up to but not including columns[2i + 1]. The columns where the
 // row turns from sea to land or back alternate as a run's first column and
-// the column after its last, so one pass over those turns reads them all.
-// `columns` takes width + 1 entries at most. Returns the number of runs.
-// Kept out of line, so that its loop has the registers to itself (the
-// 32-bit targets have seven).
+// the column after its last, so one pass over those turns reads them all, a
+// byte of them at a time: the byte's eight positions are written whatever
+// its count, and the next byte's go after the count (no branch on the
+// coast's shape). `columns` takes width + 1 + kRowRunsSpare entries at most.
+// Returns the number of runs. Kept out of line, so that its loop has the
+// registers to itself (the 32-bit targets have seven).
 [[gnu::noinline]] size_t RowRuns(const BitWord* row, size_t words, int32_t width, uint16_t* columns) {
     uint16_t* out = columns;
     BitWord carry = 0;  // the last column of the word before
     const BitWord* const end = row + words;
-    for (uint32_t base = 0; row != end; ++row, base += kBitWordBits) {
+    for (uint32_t base = 0; row != end; ++row) {
         const BitWord w = *row;
-        BitWord turns = w ^ ((w << 1) | carry);
+        const BitWord turns = w ^ ((w << 1) | carry);
         carry = w >> (kBitWordBits - 1);
-        for (; turns != 0; turns &= turns - 1) *out++ = static_cast<uint16_t>(base + static_cast<uint32_t>(LowestBit(turns)));
+        for (int byte = 0; byte < kBitWordBits / 8; ++byte, base += 8) {
+            const unsigned b = static_cast<unsigned>(turns >> (8 * byte)) & 0xFFu;
+#if defined(__SSE2__)
+            const __m128i at = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.at[b])),
+                                                 _mm_setzero_si128());
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(at, _mm_set1_epi16(static_cast<short>(base))));
+#else
+            for (int k = 0; k < 8; ++k) out[k] = static_cast<uint16_t>(base + kByteTurns.at[b][k]);
+#endif
+            out += kByteTurns.count[b];
+        }
     }
     // A run reaching the last column of a row that fills its last word.
     if (carry != 0) *out++ = static_cast<uint16_t>(width);
@@ -416,7 +448,7 @@ private:
 // One row's runs with their labels.
 struct LabelledRow {
     explicit LabelledRow(int32_t width)
-        : columns(static_cast<size_t>(width) + 2), label(static_cast<size_t>(width) / 2 + 3) {}
+        : columns(static_cast<size_t>(width) + 2 + kRowRunsSpare), label(static_cast<size_t>(width) / 2 + 3) {}
     // Run i's label is labels()[i]; labels()[-1] and labels()[count] exist.
     uint32_t* labels() { return label.data() + 1; }
     const uint32_t* labels() const { return label.data() + 1; }
