@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "grid/BitWord.h"
 
@@ -86,6 +87,73 @@ constexpr int32_t kCodesAhead = 512;
 // The most land codes compared one by one when the land bitmap is made.
 constexpr size_t kMostComparedCodes = 12;
 
+#if defined(__SSE2__)
+// Rows y .. y + `rows` - 1 (a multiple of sixteen) of columns x .. x + 7 of
+// the host's map into the land bitmap (`bytes`, a row every `rowBytes`), by
+// comparing the codes with `count` land codes (`wanted`: bytes when
+// `ByBytes`, else 16-bit codes); with the count fixed, the comparisons
+// unroll and nothing branches on them.
+template <size_t kCount, bool kByBytes>
+void CompareColumns(const MapView& map, int32_t x, int32_t rows, const __m128i* wanted, uint8_t* bytes,
+                    size_t rowBytes) {
+    __m128i want[kCount];
+    for (size_t i = 0; i < kCount; ++i) want[i] = wanted[i];
+    const TerrainCode* const* const columns = map.grid + x;
+    uint8_t* out = bytes + x / 8;
+    for (int32_t y = 0; y < rows; y += 16, out += 16 * rowBytes) {
+        __m128i bits = _mm_setzero_si128();
+        for (int c = 0; c < 8; ++c) {
+            const TerrainCode* codes = columns[c] + y;
+            // Each column is its own stream from memory: asked for some
+            // lines ahead, so that eight streams keep arriving together.
+            _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
+            __m128i land;
+            if (kByBytes) {
+                const __m128i narrow = _mm_packus_epi16(lo, hi);
+                land = _mm_cmpeq_epi8(narrow, want[0]);
+                for (size_t i = 1; i < kCount; ++i) land = _mm_or_si128(land, _mm_cmpeq_epi8(narrow, want[i]));
+            } else {
+                __m128i landLo = _mm_cmpeq_epi16(lo, want[0]), landHi = _mm_cmpeq_epi16(hi, want[0]);
+                for (size_t i = 1; i < kCount; ++i) {
+                    landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, want[i]));
+                    landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, want[i]));
+                }
+                land = _mm_packs_epi16(landLo, landHi);
+            }
+            bits = _mm_or_si128(bits, _mm_and_si128(land, _mm_set1_epi8(static_cast<char>(1 << c))));
+        }
+        uint8_t row[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), bits);
+        uint8_t* at = out;
+        for (int j = 0; j < 16; ++j, at += rowBytes) *at = row[j];
+    }
+}
+
+// CompareColumns for every group of eight columns, with `count` (1 ..
+// kMostComparedCodes) land codes: the count rounded up to an even one, the
+// last code compared twice when it is odd.
+template <bool kByBytes>
+void CompareAllColumns(const MapView& map, int32_t rows, size_t count, const __m128i* wanted, uint8_t* bytes,
+                       size_t rowBytes) {
+    static_assert(kMostComparedCodes == 12, "the cases below");
+    auto each = [&](auto counted) {
+        for (int32_t x = 0; x + 8 <= map.width; x += 8) {
+            CompareColumns<decltype(counted)::value, kByBytes>(map, x, rows, wanted, bytes, rowBytes);
+        }
+    };
+    switch ((count + 1) / 2) {
+        case 1: each(std::integral_constant<size_t, 2>{}); break;
+        case 2: each(std::integral_constant<size_t, 4>{}); break;
+        case 3: each(std::integral_constant<size_t, 6>{}); break;
+        case 4: each(std::integral_constant<size_t, 8>{}); break;
+        case 5: each(std::integral_constant<size_t, 10>{}); break;
+        default: each(std::integral_constant<size_t, 12>{}); break;
+    }
+}
+#endif
+
 // The land bitmap. Eight columns of the host's map are read side by side
 // from top to bottom, each in its own order, and their bits written as one
 // byte of each row's words (the targets are little-endian).
@@ -110,43 +178,17 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     for (uint32_t c = 0; c < 65536 && landCodes.size() <= kMostComparedCodes; ++c) {
         if (isLand[c]) landCodes.push_back(static_cast<uint16_t>(c));
     }
-    const int32_t compared = landCodes.size() <= kMostComparedCodes ? height - height % 16 : 0;
+    const bool few = !landCodes.empty() && landCodes.size() <= kMostComparedCodes;
+    const int32_t compared = few ? height - height % 16 : 0;
     const bool byBytes = std::all_of(landCodes.begin(), landCodes.end(), [](uint16_t c) { return c >= 1 && c <= 254; });
     __m128i wanted[kMostComparedCodes];
     const size_t wantedCount = std::min(landCodes.size(), kMostComparedCodes);
-    for (size_t i = 0; i < wantedCount; ++i) {
-        wanted[i] = byBytes ? _mm_set1_epi8(static_cast<char>(landCodes[i])) : _mm_set1_epi16(static_cast<short>(landCodes[i]));
+    for (size_t i = 0; few && i < kMostComparedCodes; ++i) {
+        const uint16_t c = landCodes[std::min(i, wantedCount - 1)];
+        wanted[i] = byBytes ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
     }
-    for (int32_t x = 0; x + 8 <= map.width; x += 8) {
-        for (int32_t y = 0; y < compared; y += 16) {
-            __m128i rows = _mm_setzero_si128();
-            for (int c = 0; c < 8; ++c) {
-                const TerrainCode* codes = map.grid[x + c] + y;
-                // Each column is its own stream from memory: asked for some
-                // lines ahead, so that eight streams keep arriving together.
-                _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
-                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
-                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
-                __m128i land = _mm_setzero_si128();
-                if (byBytes) {
-                    const __m128i narrow = _mm_packus_epi16(lo, hi);
-                    for (size_t i = 0; i < wantedCount; ++i) land = _mm_or_si128(land, _mm_cmpeq_epi8(narrow, wanted[i]));
-                } else {
-                    __m128i landLo = _mm_setzero_si128(), landHi = _mm_setzero_si128();
-                    for (size_t i = 0; i < wantedCount; ++i) {
-                        landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, wanted[i]));
-                        landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, wanted[i]));
-                    }
-                    land = _mm_packs_epi16(landLo, landHi);
-                }
-                rows = _mm_or_si128(rows, _mm_and_si128(land, _mm_set1_epi8(static_cast<char>(1 << c))));
-            }
-            uint8_t row[16];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row), rows);
-            uint8_t* out = bytes + x / 8 + static_cast<size_t>(y) * rowBytes;
-            for (int j = 0; j < 16; ++j, out += rowBytes) *out = row[j];
-        }
-    }
+    if (few && byBytes) CompareAllColumns<true>(map, compared, wantedCount, wanted, bytes, rowBytes);
+    if (few && !byBytes) CompareAllColumns<false>(map, compared, wantedCount, wanted, bytes, rowBytes);
 #else
     const int32_t compared = 0;
 #endif
@@ -284,16 +326,16 @@ struct RowReach {
 // known to be connected: every label points to itself or to a lower one, so
 // a root is the lowest label of its set, the one its first run in scan order
 // was given. Per label it also keeps the squares of the runs labelled with
-// it.
+// it. A label's parent and squares lie side by side, eight bytes a label, so
+// that counting a run's squares reads the line its parent is on.
 class LabelSets {
 public:
+    static constexpr size_t kLabelBytes = 8;
     // The labels in memory of their own.
     LabelSets() = default;
-    // The labels in `bytes` bytes at `room`, all 0, while they fit there
-    // (four bytes a label for its parent and four for its squares); then in
-    // memory of their own.
-    LabelSets(unsigned char* room, size_t bytes)
-        : parent_(room), squares_(room + 4 * (bytes / 8)), capacity_(bytes / 8) {}
+    // The labels in `bytes` bytes at `room`, all 0, while they fit there;
+    // then in memory of their own.
+    LabelSets(unsigned char* room, size_t bytes) : at_(room), capacity_(bytes / kLabelBytes) {}
 
     size_t size() const { return count_; }
     void SetSize(size_t count) { count_ = count; }
@@ -301,58 +343,80 @@ public:
     void Reserve(size_t more) {
         if (count_ + more + 1 > capacity_) Move(std::max(2 * capacity_, count_ + more + 1));
     }
-    uint32_t Parent(uint32_t label) const {
-        uint32_t v;
-        std::memcpy(&v, parent_ + 4 * static_cast<size_t>(label), 4);
-        return v;
-    }
-    void SetParent(uint32_t label, uint32_t parent) { std::memcpy(parent_ + 4 * static_cast<size_t>(label), &parent, 4); }
+    uint32_t Parent(uint32_t label) const { return Parent(at_, label); }
+    void SetParent(uint32_t label, uint32_t parent) { SetParent(at_, label, parent); }
     int32_t Squares(uint32_t label) const {
         int32_t n;
-        std::memcpy(&n, squares_ + 4 * static_cast<size_t>(label), 4);
+        std::memcpy(&n, at_ + kLabelBytes * label + 4, 4);
         return n;
     }
-    void SetSquares(uint32_t label, int32_t n) { std::memcpy(squares_ + 4 * static_cast<size_t>(label), &n, 4); }
-    void AddSquares(uint32_t label, int32_t n) { SetSquares(label, Squares(label) + n); }
+    // A new label: its own root, with `squares` squares.
+    void Start(uint32_t label, int32_t squares) {
+        const uint32_t both[2] = {label, static_cast<uint32_t>(squares)};
+        std::memcpy(at_ + kLabelBytes * label, both, kLabelBytes);
+    }
+    // The squares of a run labelled `label`, added to it.
+    void AddSquares(uint32_t label, int32_t n) { AddSquares(at_, label, n); }
+    // AddSquares for `count` runs, run i from columns[2i] to columns[2i + 1]
+    // with labels[i].
+    void AddRunSquares(const uint32_t* labels, const uint16_t* columns, size_t count) {
+        unsigned char* const at = at_;  // held apart from the stores, which may be to anything
+        for (size_t i = 0; i < count; ++i) AddSquares(at, labels[i], columns[2 * i + 1] - columns[2 * i]);
+    }
 
     // Joins the sets of labels a and b: the lower root becomes the root of
     // both, and both labels point to it.
-    void Join(uint32_t a, uint32_t b) {
-        const uint32_t ra = Root(Parent(Parent(a)));
-        const uint32_t rb = Root(Parent(Parent(b)));
-        const uint32_t lo = std::min(ra, rb);
-        SetParent(std::max(ra, rb), lo);
-        SetParent(a, lo);
-        SetParent(b, lo);
+    void Join(uint32_t a, uint32_t b) { Join(at_, a, b); }
+    // Join for each of `count` pairs.
+    template <class Pair>
+    void JoinPairs(const Pair* pairs, size_t count) {
+        unsigned char* const at = at_;
+        for (size_t k = 0; k < count; ++k) Join(at, pairs[k].a, pairs[k].b);
     }
 
 private:
-    uint32_t Root(uint32_t r) {
-        for (uint32_t up = Parent(r); up != r; up = Parent(r)) {
-            const uint32_t upper = Parent(up);
-            SetParent(r, upper);
+    static uint32_t Parent(const unsigned char* at, uint32_t label) {
+        uint32_t v;
+        std::memcpy(&v, at + kLabelBytes * label, 4);
+        return v;
+    }
+    static void SetParent(unsigned char* at, uint32_t label, uint32_t parent) {
+        std::memcpy(at + kLabelBytes * label, &parent, 4);
+    }
+    static void AddSquares(unsigned char* at, uint32_t label, int32_t n) {
+        int32_t v;
+        std::memcpy(&v, at + kLabelBytes * label + 4, 4);
+        v += n;
+        std::memcpy(at + kLabelBytes * label + 4, &v, 4);
+    }
+    static uint32_t Root(unsigned char* at, uint32_t r) {
+        for (uint32_t up = Parent(at, r); up != r; up = Parent(at, r)) {
+            const uint32_t upper = Parent(at, up);
+            SetParent(at, r, upper);
             r = upper;
         }
         return r;
     }
+    static void Join(unsigned char* at, uint32_t a, uint32_t b) {
+        const uint32_t ra = Root(at, Parent(at, Parent(at, a)));
+        const uint32_t rb = Root(at, Parent(at, Parent(at, b)));
+        const uint32_t lo = std::min(ra, rb);
+        SetParent(at, std::max(ra, rb), lo);
+        SetParent(at, a, lo);
+        SetParent(at, b, lo);
+    }
     // To memory of its own with room for `room` labels, those given kept.
     void Move(size_t room) {
-        std::vector<uint32_t> parent(room), squares(room);
-        if (count_ > 0) {
-            std::memcpy(parent.data(), parent_, 4 * count_);
-            std::memcpy(squares.data(), squares_, 4 * count_);
-        }
-        ownParent_.swap(parent);
-        ownSquares_.swap(squares);
-        parent_ = reinterpret_cast<unsigned char*>(ownParent_.data());
-        squares_ = reinterpret_cast<unsigned char*>(ownSquares_.data());
+        std::vector<uint64_t> labels(room);
+        if (count_ > 0) std::memcpy(labels.data(), at_, kLabelBytes * count_);
+        own_.swap(labels);
+        at_ = reinterpret_cast<unsigned char*>(own_.data());
         capacity_ = room;
     }
-    unsigned char* parent_ = nullptr;
-    unsigned char* squares_ = nullptr;
+    unsigned char* at_ = nullptr;
     size_t capacity_ = 0;
     size_t count_ = 0;
-    std::vector<uint32_t> ownParent_, ownSquares_;
+    std::vector<uint64_t> own_;
 };
 
 // Two labels to be joined.
@@ -381,43 +445,56 @@ struct LabelledRow {
 // are joined with it (the last one after the row, so that the pass over the
 // runs does not branch on them).
 void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const uint32_t* upperLabels, int32_t width,
-              bool wrapX, std::vector<LabelPair>& more) {
+              bool wrapX, std::vector<LabelPair>& more, std::vector<uint32_t>& wide) {
     const size_t count = row.count;
     const uint16_t* const columns = row.columns.data();
     uint32_t* const labels = row.labels();
     sets.Reserve(count);
-    uint32_t next = static_cast<uint32_t>(sets.size());
+    const uint32_t first = static_cast<uint32_t>(sets.size());
     if (upper.count == 0) {
-        for (size_t i = 0; i < count; ++i, ++next) {
-            sets.SetParent(next, next);
-            sets.SetSquares(next, columns[2 * i + 1] - columns[2 * i]);
-            labels[i] = next;
+        for (size_t i = 0; i < count; ++i) {
+            sets.Start(first + static_cast<uint32_t>(i), columns[2 * i + 1] - columns[2 * i]);
+            labels[i] = first + static_cast<uint32_t>(i);
         }
-        sets.SetSize(next);
+        sets.SetSize(first + count);
     } else {
         if (more.size() < count) more.resize(count);
+        if (wide.size() < count) wide.resize(count);
         LabelPair* const pairs = more.data();
-        size_t m = 0;
+        uint32_t* const wideRuns = wide.data();
+        const uint16_t* const before = upper.before.data();
+        const uint16_t* const reaching = upper.reaching.data();
+        uint32_t next = first;
+        size_t m = 0, w = 0;
         for (size_t i = 0; i < count; ++i) {
-            const int32_t start = columns[2 * i], stop = columns[2 * i + 1];
-            const uint32_t from = upper.Before(start);
-            const uint32_t past = upper.Reaching(stop);
+            const uint32_t from = before[columns[2 * i]];
+            const uint32_t past = reaching[columns[2 * i + 1]];
             // Without a branch: whether a run touches the row above follows
             // the coast, which no prediction follows. All ones when it does.
             const uint32_t touches = static_cast<uint32_t>(static_cast<int32_t>(from - past) >> 31);
             const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
             next += 1 + touches;
             labels[i] = label;
-            pairs[m] = LabelPair{label, upperLabels[static_cast<int32_t>(past) - 1]};
-            m += from + 1 < past ? 1 : 0;
-            for (uint32_t r = from + 1; r + 1 < past; ++r) sets.Join(label, upperLabels[r]);
+            // The last upper run it touches, when that is not the first and
+            // does not carry the same label; and the runs touching more
+            // than two, whose further upper runs are joined after the pass.
+            const uint32_t lastLabel = upperLabels[static_cast<int32_t>(past) - 1];
+            pairs[m] = LabelPair{label, lastLabel};
+            m += (from + 1 < past) & (lastLabel != label) ? 1 : 0;
+            wideRuns[w] = static_cast<uint32_t>(i);
+            w += from + 2 < past ? 1 : 0;
         }
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
-        for (uint32_t label = static_cast<uint32_t>(sets.size()); label < next; ++label) sets.SetParent(label, label);
-        for (size_t i = 0; i < count; ++i) sets.AddSquares(labels[i], columns[2 * i + 1] - columns[2 * i]);
+        for (uint32_t label = first; label < next; ++label) sets.SetParent(label, label);
+        sets.AddRunSquares(labels, columns, count);
         sets.SetSize(next);
-        for (size_t k = 0; k < m; ++k) sets.Join(pairs[k].a, pairs[k].b);
+        for (size_t k = 0; k < w; ++k) {
+            const size_t i = wideRuns[k];
+            const uint32_t from = upper.Before(columns[2 * i]), past = upper.Reaching(columns[2 * i + 1]);
+            for (uint32_t r = from + 1; r + 1 < past; ++r) sets.Join(labels[i], upperLabels[r]);
+        }
+        sets.JoinPairs(pairs, m);
         if (wrapX && count > 0) {
             if (columns[0] == 0 && upper.lastEnd == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
             if (columns[2 * count - 1] == width && upper.firstStart == 0) sets.Join(labels[count - 1], upperLabels[0]);
@@ -454,6 +531,7 @@ template <class OnRow>
 void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&& onRow) {
     const size_t words = land.rowWords();
     std::vector<LabelPair> more;
+    std::vector<uint32_t> wide;
     RowReach upper(words);
     LabelledRow rows[2] = {LabelledRow(map.width), LabelledRow(map.width)};
     LabelledRow first(map.width);  // row 0, for a map that wraps across its height
@@ -461,7 +539,7 @@ void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&&
         LabelledRow& row = rows[y & 1];
         const LabelledRow& above = rows[(y & 1) ^ 1];
         row.count = RowRuns(land.Row(y), words, map.width, row.columns.data());
-        LabelRow(sets, row, upper, above.labels(), map.width, map.wrapX, more);
+        LabelRow(sets, row, upper, above.labels(), map.width, map.wrapX, more, wide);
         onRow(y, static_cast<const LabelledRow&>(row));
         upper.Read(land.Row(y), words, row.columns.data(), row.count);
         if (y == 0 && map.wrapY) first = row;
