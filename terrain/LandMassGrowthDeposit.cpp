@@ -144,6 +144,12 @@ private:
 #else
     // The outer ring of five columns of five rows, column i at bits 5 i.
     static constexpr uint32_t kOuterRing = 0x1F | 0x11u << 5 | 0x11u << 10 | 0x11u << 15 | 0x1Fu << 20;
+    // Three columns' changed rows side by side, column j in the slot of ten
+    // bits at bit 10 j (Merge).
+    static constexpr int kSlot = 10;
+    static constexpr uint32_t kEachSlot = 1u | 1u << kSlot | 1u << (2 * kSlot);  // bit 0 of each slot
+    static constexpr uint32_t kNineRows = 0x1FFu * kEachSlot;                    // rows 0 .. 8 of each slot
+    static constexpr uint32_t kFlags = kNineRows + kEachSlot;                    // bit 9 of each slot
     uint32_t land_[kReach];        // bit r: row r of the column
     uint32_t coast_[kReach] = {};  // coast the block laid, bit r: row r
 #endif
@@ -237,7 +243,24 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
         changed[c] = planes.MergeRows9(columns.land[c], y0, gainsLand ? land_[c] : 0, coast_[c], gainsLand);
     }
-    columns.Mark(planes, y0, changed);
+    if (!columns.sideBySide) {
+        columns.Mark(planes, y0, changed);
+        return;
+    }
+    // Which columns changed rows in the first group and which in the next,
+    // three columns at a time: the changed rows of each column in a slot of
+    // ten bits, a slot's rows of a group plus 0x1FF reach the slot's tenth
+    // bit when any is set.
+    const uint32_t first = FillMap::Planes::FirstGroupRows(y0, planes.phase) * kEachSlot;
+    const uint32_t next = first ^ kNineRows;
+    uint32_t inFirst = 0, inNext = 0;
+#pragma GCC unroll 3
+    for (int w = 0; w < 3; ++w) {
+        const uint32_t three = changed[3 * w] | changed[3 * w + 1] << kSlot | changed[3 * w + 2] << (2 * kSlot);
+        inFirst |= _pext_u32(((three & first) + kNineRows) & kFlags, kFlags) << (3 * w);
+        inNext |= _pext_u32(((three & next) + kNineRows) & kFlags, kFlags) << (3 * w);
+    }
+    planes.MarkColumns(columns.cx - kCoastRadius, y0, inFirst, inNext);
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
     uint32_t open = 0;
