@@ -661,6 +661,37 @@ inline void StoreEight(uint16_t* at, uint16_t value) {
     std::memcpy(at, eight, sizeof eight);
 }
 
+// Per value of a byte of the land bitmap, its eight squares' entries as
+// they are or'ed with: kNotLand where a bit is clear, 0 where it is set.
+struct SeaLanes {
+    uint16_t lanes[256][8];
+    constexpr SeaLanes() : lanes() {
+        for (int b = 0; b < 256; ++b) {
+            for (int k = 0; k < 8; ++k) lanes[b][k] = ((b >> k) & 1) ? 0 : kNotLand;
+        }
+    }
+};
+constexpr SeaLanes kSeaLanes;
+
+// The entries of a row (`row`, which may be written up to its words of
+// squares) whose squares are clear in `bits` become kNotLand; the others
+// stay. kNotLand is all ones, so each square is or'ed with its lane.
+void KeepLand(uint16_t* row, const BitWord* bits, size_t width) {
+    const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(bits);
+    const size_t blocks = (width + 7) / 8;
+    for (size_t j = 0; j < blocks; ++j) {
+        const uint16_t* const sea = kSeaLanes.lanes[bytes[j]];
+        uint16_t* const at = row + 8 * j;
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_or_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sea))));
+#else
+        for (int k = 0; k < 8; ++k) at[k] |= sea[k];
+#endif
+    }
+}
+
 // A row's bits spread to their left and right neighbours (across the edge
 // when the map wraps in x), or'ed into `into`.
 void OrSpread(BitWord* into, const BitWord* row, size_t words, int32_t width, bool wrapX) {
@@ -819,10 +850,11 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     std::vector<BitWord> near(land.rowWords());
 
     // Pass 2: the rows from the bottom up, each made in a row of its own
-    // (not land, then each run's first sixteen entries, any further ones
-    // eight at a time, then sixteen not land from the run's end on, which
-    // the next run overwrites: no branch on a run's length up to sixteen)
-    // and copied into the grid once the row above it is made.
+    // (each run's first sixteen entries, any further ones eight at a time,
+    // the entries past a run's end overwritten by the next run; then every
+    // square off the runs not land, from the land bitmap: no branch on a
+    // run's length up to sixteen, nor on the coast's shape) and copied into
+    // the grid once the row above it is made.
     std::vector<uint16_t> made[2] = {std::vector<uint16_t>(width + 16), std::vector<uint16_t>(width + 16)};
     auto finish = [&](int32_t y) {
         uint16_t* const row = made[y & 1].data();
@@ -833,9 +865,6 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         uint16_t* const out = made[y & 1].data();
         const size_t count = rowRuns[static_cast<size_t>(y)];
         runs -= count;
-        size_t x = 0;
-        for (; x + 8 <= width; x += 8) StoreEight(out + x, kNotLand);
-        for (; x < width; ++x) out[x] = kNotLand;
         const unsigned char* const last = store.Run(runs + count);
         unsigned outOfNumbers = 0;  // whether a run of the row is
         for (const unsigned char* run = store.Run(runs); run != last; run += RunStore::kRunBytes) {
@@ -849,10 +878,9 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             StoreEight(from, v);
             StoreEight(from + 8, v);
             for (uint16_t* at = from + 16; at < to; at += 8) StoreEight(at, v);
-            StoreEight(to, kNotLand);
-            StoreEight(to + 8, kNotLand);
             outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
         }
+        KeepLand(out, land.Row(y), width);
         // Groups out of numbers leave the land bitmap, which from here on
         // holds the numbered squares only.
         if (outOfNumbers != 0) DropOutOfNumbers(land.Row(y), out, width);
