@@ -39,7 +39,9 @@ FillMap::FillMap(const MapView& map)
       markRow_(0),
       marks_(nullptr),
       phase_(0),
-      wholeLines_(false) {
+      lineColumns_(nullptr),
+      wholeFrom_(0),
+      wholeTo_(0) {
     uint32_t other = 0;  // rows read so far that hold neither `C`, `s` nor `S`
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
@@ -64,8 +66,8 @@ FillMap::FillMap(const MapView& map)
     // The groups follow the lines of column 0; other columns whose codes lie
     // the same way in their lines are written in whole lines too.
     const uintptr_t first = reinterpret_cast<uintptr_t>(map.grid[0]);
-    wholeLines_ = other == 0 && (first & 15u) == 0;
-    phase_ = wholeLines_ ? static_cast<uint32_t>(first >> 4) & 3u : 0u;
+    const bool wholeLines = other == 0 && (first & 15u) == 0;
+    phase_ = wholeLines ? static_cast<uint32_t>(first >> 4) & 3u : 0u;
     groups_ = (static_cast<size_t>(map.height + 7) / 8 + phase_ + 3) / 4;
     // A row of marks in whole machine words, with a spare byte for the two
     // bytes a block marks at once; and a spare row for the group after a
@@ -73,11 +75,28 @@ FillMap::FillMap(const MapView& map)
     markRow_ = (static_cast<size_t>(map.width) + 8 + 8 * sizeof(uintptr_t) - 1) / (8 * sizeof(uintptr_t)) *
                sizeof(uintptr_t);
     marks_ = new uint8_t[markRow_ * (groups_ + 1)]();
+    // The columns written in whole lines, a machine word of them per strip,
+    // and the groups whose four bytes all hold rows of the map: from the
+    // first that starts on row 0 or after, to the last that ends on the
+    // last byte whose eight rows are all on the map.
+    const size_t strips = markRow_ / sizeof(uintptr_t);
+    lineColumns_ = new uintptr_t[strips]();
+    if (wholeLines) {
+        for (int32_t x = 0; x < map.width; ++x) {
+            const uintptr_t address = reinterpret_cast<uintptr_t>(map.grid[x]);
+            if ((address & 63u) != (first & 63u)) continue;
+            const size_t c = static_cast<size_t>(x);
+            lineColumns_[c / (8 * sizeof(uintptr_t))] |= uintptr_t{1} << (c % (8 * sizeof(uintptr_t)));
+        }
+        wholeFrom_ = (phase_ + 3) / 4;
+        wholeTo_ = (static_cast<size_t>(map.height) / 8 + phase_) / 4;
+    }
 }
 
 FillMap::~FillMap() {
     delete[] bits_;
     delete[] marks_;
+    delete[] lineColumns_;
 }
 
 namespace {
@@ -122,34 +141,56 @@ inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
 #endif
 }
 
+// Four plane bytes as one value, the first in the lowest bits.
+inline uint32_t FourBytes(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+           static_cast<uint32_t>(at[3]) << 24;
+}
+
+#if defined(__SSE2__)
+// Eight codes of a line from a land byte and a byte of coast that is not
+// land, as kLineFromLand[land] ^ kLineFromCoast[coast]: lane r of the first
+// `C` where bit r is set, else `S`; of the second `S` ^ `s` where bit r is
+// set, else 0.
+struct LineLanes {
+    alignas(16) uint16_t lanes[256][8];
+    constexpr LineLanes(uint16_t set, uint16_t clear) : lanes() {
+        for (int b = 0; b < 256; ++b) {
+            for (int r = 0; r < 8; ++r) lanes[b][r] = ((b >> r) & 1) ? set : clear;
+        }
+    }
+};
+constexpr LineLanes kLineFromLand{code::kLand, code::kSea};
+constexpr LineLanes kLineFromCoast{static_cast<uint16_t>(code::kSea ^ code::kCoast), 0};
+inline __m128i EightCodes(uint32_t land, uint32_t coastOnly) {
+    return _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLineFromLand.lanes[land])),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(kLineFromCoast.lanes[coastOnly])));
+}
+#endif
+
 // The 32 codes of four land bytes from `land` and their coast bytes `stride`
 // bytes on, on a map where every square that is neither land nor coast is
 // sea: land `C`, coast that is not land `s`, the rest `S`. Every code follows
 // from the planes, so nothing is read from the host's map. On a map larger
 // than a core's own cache the 64 bytes at `codes` (a whole cache line) are
-// written past the caches (`stream`): no line of the host's map is read in
+// written past the caches (kStream): no line of the host's map is read in
 // to be written, and the host's map does not push the planes out of the
 // caches. A small one stays in the caches for the stages after.
-inline void WriteLine(TerrainCode* codes, const uint8_t* land, size_t stride, bool stream) {
+template <bool kStream>
+inline void WriteLine(TerrainCode* codes, const uint8_t* land, size_t stride) {
+    const uint32_t l = FourBytes(land);            // bit r: row r of the line is land
+    const uint32_t c = FourBytes(land + stride) & ~l;  // and coast that is not land
 #if defined(__SSE2__)
-    const __m128i sea = _mm_set1_epi16(static_cast<short>(code::kSea));
-    const __m128i seaToLand = _mm_set1_epi16(static_cast<short>(code::kSea ^ code::kLand));
-    const __m128i seaToCoast = _mm_set1_epi16(static_cast<short>(code::kSea ^ code::kCoast));
     __m128i* at = reinterpret_cast<__m128i*>(codes);
     for (int k = 0; k < 4; ++k) {
-        const uint32_t l = land[k];
-        const __m128i isLand = LanesOf(l);
-        const __m128i isCoast = LanesOf(land[k + stride] & ~l & 0xFFu);
-        const __m128i flip = _mm_or_si128(_mm_and_si128(isLand, seaToLand), _mm_and_si128(isCoast, seaToCoast));
-        if (stream) _mm_stream_si128(at + k, _mm_xor_si128(sea, flip));
-        else _mm_store_si128(at + k, _mm_xor_si128(sea, flip));
+        const __m128i eight = EightCodes((l >> (8 * k)) & 0xFFu, (c >> (8 * k)) & 0xFFu);
+        if (kStream) _mm_stream_si128(at + k, eight);
+        else _mm_store_si128(at + k, eight);
     }
 #else
-    (void)stream;
     for (int r = 0; r < 32; ++r) {
-        const uint32_t l = (land[r >> 3] >> (r & 7)) & 1u;
-        const uint32_t c = (land[(r >> 3) + stride] >> (r & 7)) & 1u;
-        codes[r] = l ? code::kLand : c ? code::kCoast : code::kSea;
+        const uint32_t bit = uint32_t{1} << r;
+        codes[r] = (l & bit) ? code::kLand : (c & bit) ? code::kCoast : code::kSea;
     }
 #endif
 }
@@ -169,92 +210,101 @@ inline int LowestMark(MarkWord marks) {
 #endif
 }
 
-// A marked group waiting for its planes: group `first` / 4 of the column
-// whose codes and land bits start at `codes` and `land`, and whether it is
-// written as a whole line.
-struct PendingGroup {
+// A marked group written as a whole line, waiting for its planes: its
+// codes and its land bytes.
+struct PendingLine {
     TerrainCode* codes;
     const uint8_t* land;
-    size_t first;
-    bool whole;
 };
 
-}  // namespace
-
-void FillMap::WriteChanged() {
-    // In strips of one mark word's columns, group by group: the host's
-    // codes and the planes that a strip's groups touch stay few enough for
-    // the caches. A marked group is written as a whole line from the planes
-    // where the map held only sea besides land and coast at the start, the
-    // column's codes lie in lines as column 0's do, and the group's four
-    // bytes all hold rows of the map; otherwise each of its bytes is merged
-    // with the codes in place (a column's last byte, whose rows may end
-    // before its eighth, row by row). Each group's planes, and the codes it
-    // reads or writes through the caches, are asked for as it is found and
-    // written kAhead groups later, so that the misses of that many overlap.
-    // (Members are read into locals: the stores below could change them.)
-    const size_t stride = stride_;
-    const int32_t height = height_;
+// Writes a group of column `codes` (land bits at `land`) whose bytes do not
+// all hold rows of the map, or whose column is not written in whole lines:
+// each of its bytes merged with the codes in place (a column's last byte,
+// whose rows may end before its eighth, row by row). `first` is the group's
+// first land byte counted from the first group's (row 0 is byte `phase`).
+inline void WriteInPlace(TerrainCode* codes, const uint8_t* land, size_t stride, size_t first, size_t phase,
+                         int32_t height) {
     const size_t fullBytes = static_cast<size_t>(height) / 8;       // bytes whose eight rows are on the map
     const size_t rowBytes = (static_cast<size_t>(height) + 7) / 8;  // bytes holding rows
-    const TerrainGrid grid = grid_;
-    const size_t phase = phase_;
-    const bool wholeLines = wholeLines_;
-    const bool stream = static_cast<int64_t>(width_) * height_ * static_cast<int64_t>(sizeof(TerrainCode)) >= kStreamedMap;
-    const size_t groups = groups_;
-    const size_t markRow = markRow_;
-    uint8_t* const marks = marks_;
-    uint8_t* const bits = bits_;
-    const size_t strips = (static_cast<size_t>(width_) + kMarkBits - 1) / kMarkBits;
-    const auto write = [&](const PendingGroup& p) {
-        if (p.whole) {
-            WriteLine(p.codes + 8 * (p.first - phase), p.land + (p.first - phase), stride, stream);
-            return;
+    const size_t from = first < phase ? 0 : first - phase;
+    const size_t to = first + 4 - phase < rowBytes ? first + 4 - phase : rowBytes;
+    for (size_t j = from; j < to; ++j) {
+        if (j < fullBytes) {
+            WriteEight(codes + 8 * j, land[j], land[j + stride]);
+        } else {
+            WriteRows(codes + 8 * j, land[j], land[j + stride], height - static_cast<int32_t>(8 * j));
         }
-        const size_t from = p.first < phase ? 0 : p.first - phase;
-        const size_t to = p.first + 4 - phase < rowBytes ? p.first + 4 - phase : rowBytes;
-        for (size_t j = from; j < to; ++j) {
-            if (j < fullBytes) {
-                WriteEight(p.codes + 8 * j, p.land[j], p.land[j + stride]);
-            } else {
-                WriteRows(p.codes + 8 * j, p.land[j], p.land[j + stride], height - static_cast<int32_t>(8 * j));
-            }
-        }
-    };
+    }
+}
+
+// WriteChanged's scan. In strips of one mark word's columns, group by
+// group: the host's codes and the planes that a strip's groups touch stay
+// few enough for the caches. The groups written as whole lines (the columns
+// of lineColumns, the groups from wholeFrom to wholeTo) have their planes,
+// and with kStream false their codes, asked for as they are found and are
+// written kAhead groups later, so that the misses of that many overlap; the
+// others, at the ends of a column or on maps that held other codes at the
+// start, are merged in place at once.
+template <bool kStream>
+void WriteMarked(TerrainCode* const* grid, uint8_t* marks, const uintptr_t* lineColumns, uint8_t* bits,
+                 size_t stride, size_t strips, size_t groups, size_t markRow, size_t phase, size_t wholeFrom,
+                 size_t wholeTo, int32_t height) {
     constexpr size_t kAhead = 16;
-    PendingGroup pending[kAhead];
+    PendingLine pending[kAhead];
     size_t found = 0;
+    const size_t columnBytes = 2 * stride;
     for (size_t strip = 0; strip < strips; ++strip) {
-        for (size_t g = 0; g < groups; ++g) {
-            uint8_t* const at = marks + g * markRow + strip * sizeof(MarkWord);
+        TerrainCode* const* const columns = grid + strip * kMarkBits;
+        const uint8_t* const lands = bits + columnBytes * strip * kMarkBits;
+        const MarkWord lines = lineColumns[strip];
+        uint8_t* at = marks + strip * sizeof(MarkWord);
+        for (size_t g = 0; g < groups; ++g, at += markRow) {
             MarkWord word;
             std::memcpy(&word, at, sizeof word);
             if (word == 0) continue;
             const MarkWord none = 0;
             std::memcpy(at, &none, sizeof none);
-            const size_t first = 4 * g;  // land byte 4 g - phase, counted from byte -phase
-            do {
-                const size_t x = strip * kMarkBits + static_cast<size_t>(LowestMark(word));
-                word &= word - 1;
-                PendingGroup p{grid[x], bits + 2 * stride * x, first, false};
-                const uintptr_t address = reinterpret_cast<uintptr_t>(p.codes);
-                p.whole = wholeLines && (address & 15u) == 0 && ((address >> 4) & 3u) == phase && first >= phase &&
-                          first - phase + 4 <= fullBytes;
-                const size_t byte = first < phase ? 0 : first - phase;
-                if (!p.whole || !stream) __builtin_prefetch(p.codes + 8 * byte, 1);
-                __builtin_prefetch(p.land + byte);
-                __builtin_prefetch(p.land + byte + stride);
-                const size_t slot = found % kAhead;
-                if (found >= kAhead) write(pending[slot]);
-                pending[slot] = p;
+            MarkWord whole = g >= wholeFrom && g < wholeTo ? word & lines : 0;
+            for (MarkWord rest = word & ~whole; rest != 0; rest &= rest - 1) {
+                const size_t c = static_cast<size_t>(LowestMark(rest));
+                WriteInPlace(columns[c], lands + columnBytes * c, stride, 4 * g, phase, height);
+            }
+            const size_t byte = 4 * g - phase;  // the whole groups' first land byte
+            for (; whole != 0; whole &= whole - 1) {
+                const size_t c = static_cast<size_t>(LowestMark(whole));
+                const PendingLine line{columns[c] + 8 * byte, lands + columnBytes * c + byte};
+                if (!kStream) __builtin_prefetch(line.codes, 1);
+                __builtin_prefetch(line.land);
+                __builtin_prefetch(line.land + stride);
+                PendingLine& slot = pending[found % kAhead];
+                if (found >= kAhead) WriteLine<kStream>(slot.codes, slot.land, stride);
+                slot = line;
                 ++found;
-            } while (word != 0);
+            }
         }
     }
-    for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) write(pending[k % kAhead]);
+    for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) {
+        WriteLine<kStream>(pending[k % kAhead].codes, pending[k % kAhead].land, stride);
+    }
+}
+
+}  // namespace
+
+void FillMap::WriteChanged() {
+    // (Members are passed by value: the stores to the host's map could, for
+    // all the compiler knows, change them.)
+    const size_t strips = (static_cast<size_t>(width_) + kMarkBits - 1) / kMarkBits;
+    const bool stream = static_cast<int64_t>(width_) * height_ * static_cast<int64_t>(sizeof(TerrainCode)) >= kStreamedMap;
+    if (stream) {
+        WriteMarked<true>(grid_, marks_, lineColumns_, bits_, stride_, strips, groups_, markRow_, phase_, wholeFrom_,
+                          wholeTo_, height_);
 #if defined(__SSE2__)
-    _mm_sfence();  // the streamed lines are in place before the host reads its map
+        _mm_sfence();  // the streamed lines are in place before the host reads its map
 #endif
+    } else {
+        WriteMarked<false>(grid_, marks_, lineColumns_, bits_, stride_, strips, groups_, markRow_, phase_, wholeFrom_,
+                           wholeTo_, height_);
+    }
 }
 
 namespace {

@@ -186,7 +186,12 @@ private:
     size_t markRow_;     // bytes per row of marks: whole machine words, and one spare
     uint8_t* marks_;     // row g, bit x: group g of column x changed; a spare row after the last
     uint32_t phase_;     // land bytes of the first group before row 0, 0 .. 3
-    bool wholeLines_;    // at the start every square that was neither `C` nor `s` was `S`
+    // Per strip of a machine word's columns, bit c: column c of the strip is
+    // written in whole lines (at the start every square that was neither `C`
+    // nor `s` was `S`, and its codes lie in lines as column 0's do).
+    uintptr_t* lineColumns_;
+    size_t wholeFrom_;   // groups wholeFrom_ .. wholeTo_ - 1 hold rows of the map in all four bytes
+    size_t wholeTo_;
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a
