@@ -143,7 +143,8 @@ public:
     // is not land.
     uint32_t OpenSquares(bool byColumn) const;
     // Reads the coast of the reach before the block lays its own (the
-    // merge marks only the groups where the block laid new coast or land).
+    // merge marks only the groups where the block laid new coast or land),
+    // or asks for it (32-bit targets).
     void ReadCoast(const ReachColumns& columns, int32_t y0);
     // Block square k becomes land, and its coast is laid from the marks of
     // the stream's next words; returns how many words the coast draws.
@@ -283,7 +284,14 @@ inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
                                 _mm_cvtsi32_si128(static_cast<int>(rows[7] >> 8 | rows[8] << 4)));
 }
 // The merge finds the changed rows as it writes them: nothing to read first.
-inline void DepositReach::ReadCoast(const ReachColumns&, int32_t) {}
+// But the coast bits that it merges are asked for as the block begins, so
+// that where the planes do not stay in the caches their misses overlap with
+// the block's work instead of holding up the merge (the 64-bit form reads
+// them here).
+inline void DepositReach::ReadCoast(const ReachColumns& columns, int32_t y0) {
+    const size_t offset = columns.map.CoastOffset() + static_cast<size_t>(y0 >> 3);
+    for (int c = 0; c < kReach; ++c) __builtin_prefetch(columns.land[c] + offset, 1);
+}
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     const FillMap::Planes planes = columns.map.ForMerges();
     // The packed words' halves.
