@@ -203,11 +203,16 @@ class KeepMarks {
 public:
     KeepMarks(int32_t below, bool wide) : below_(below), wide_(wide) {}
 
-    // The marks of the stream's next words, bit j for the word j ahead: the
-    // words made readable by the last Reserve, up to 25 of them (57 on 64-bit
-    // targets), have their marks in place; the bits above them mean nothing.
-    inline uintptr_t Of(const WordStream& words) {
+    // Marks the buffered words again if the source refilled since they were
+    // marked (or they never were).
+    inline void Renew(const WordStream& words) {
         if (words.Refills() != refills_ || !from_) Mark(words);
+    }
+    // The marks of the stream's next words, bit j for the word j ahead, where
+    // nothing refilled the source since the last Renew: the words made
+    // readable by the last Reserve, up to 25 of them (57 on 64-bit targets),
+    // have their marks in place; the bits above them mean nothing.
+    inline uintptr_t Marked(const WordStream& words) const {
         const size_t i = static_cast<size_t>(words.Ahead() - from_);
         uintptr_t bits;
         std::memcpy(&bits, marks_ + (i >> 3), sizeof bits);
