@@ -247,6 +247,7 @@ struct Growth {
     int32_t remaining;       // squares of the budget still to place
     int32_t landSquares;     // squares written as land so far, all land masses
     KeepMarks keepMarks;     // the keeping test of the buffered words (bit-deposit coasts)
+    bool planesPastCache;    // the planes do not stay in a core's own cache
 };
 
 namespace {
@@ -414,7 +415,9 @@ inline void LiteralBlock(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordS
 // nothing, its walk ends after its two steps (four words), and the next
 // land mass's centre is drawn from the two words after those. The centre
 // would otherwise wait for its squares at the start of every land mass.
+// Only where the planes do not stay in the caches.
 inline void PrefetchNextCentre(Growth& g, WordStream& words) {
+    if (!g.planesPastCache) return;
     words.Reserve(6);
     const int32_t cx = static_cast<int32_t>(g.widthRange.Reduce(words.Peek(4)));
     const int32_t cy = static_cast<int32_t>(g.heightRange.Reduce(words.Peek(5)));
@@ -428,6 +431,11 @@ inline void PrefetchNextCentre(Growth& g, WordStream& words) {
     }
 }
 
+// Planes of this many bytes and more are taken not to stay in a core's own
+// cache while the land masses grow; smaller ones keep their lines there, and
+// asking for them ahead only costs instructions.
+constexpr int64_t kPlanesPastCache = int64_t{1} << 20;
+
 // The growth of every land mass on `fill` at this fragmentation.
 inline Growth MakeGrowth(FillMap& fill, const MapView& map, int32_t fragmentation, bool wideMarks) {
     return Growth{fill,
@@ -439,7 +447,8 @@ inline Growth MakeGrowth(FillMap& fill, const MapView& map, int32_t fragmentatio
                   PercentBelow(fragmentation / 2 + 45),
                   0,
                   0,
-                  KeepMarks(fragmentation / 2 + 45, wideMarks)};
+                  KeepMarks(fragmentation / 2 + 45, wideMarks),
+                  static_cast<int64_t>(fill.ColumnBytes()) * map.width >= kPlanesPastCache};
 }
 
 // Whether the block of the centre (cx, cy) and its coasts reach 9 x 9
