@@ -228,22 +228,54 @@ inline BitWord RunEnds(const BitWord* row, size_t i, size_t words) {
     return row[i] & ~((row[i] >> 1) | after);
 }
 
+// Per value of a byte: its set bits, and their positions from the lowest
+// (the entries after them 0).
+struct ByteTurns {
+    uint8_t at[256][8];
+    uint8_t count[256];
+    constexpr ByteTurns() : at(), count() {
+        for (int b = 0; b < 256; ++b) {
+            int n = 0;
+            for (int k = 0; k < 8; ++k) {
+                if ((b >> k) & 1) at[b][n++] = static_cast<uint8_t>(k);
+            }
+            count[b] = static_cast<uint8_t>(n);
+        }
+    }
+};
+constexpr ByteTurns kByteTurns;
+
+// The room RowRuns takes past the columns it gives.
+constexpr size_t kRowRunsSpare = 8;
+
 // The runs of set bits of one row, left to right: run i covers columns
 // columns[2i] up to but not including columns[2i + 1]. The columns where the
 // row turns from sea to land or back alternate as a run's first column and
-// the column after its last, so one pass over those turns reads them all.
-// `columns` takes width + 1 entries at most. Returns the number of runs.
-// Kept out of line, so that its loop has the registers to itself (the
-// 32-bit targets have seven).
+// the column after its last, so one pass over those turns reads them all, a
+// byte of them at a time: the byte's eight positions are written whatever
+// its count, and the next byte's go after the count (no branch on the
+// coast's shape). `columns` takes width + 1 + kRowRunsSpare entries at most.
+// Returns the number of runs. Kept out of line, so that its loop has the
+// registers to itself (the 32-bit targets have seven).
 [[gnu::noinline]] size_t RowRuns(const BitWord* row, size_t words, int32_t width, uint16_t* columns) {
     uint16_t* out = columns;
     BitWord carry = 0;  // the last column of the word before
     const BitWord* const end = row + words;
-    for (uint32_t base = 0; row != end; ++row, base += kBitWordBits) {
+    for (uint32_t base = 0; row != end; ++row) {
         const BitWord w = *row;
-        BitWord turns = w ^ ((w << 1) | carry);
+        const BitWord turns = w ^ ((w << 1) | carry);
         carry = w >> (kBitWordBits - 1);
-        for (; turns != 0; turns &= turns - 1) *out++ = static_cast<uint16_t>(base + static_cast<uint32_t>(LowestBit(turns)));
+        for (int byte = 0; byte < kBitWordBits / 8; ++byte, base += 8) {
+            const unsigned b = static_cast<unsigned>(turns >> (8 * byte)) & 0xFFu;
+#if defined(__SSE2__)
+            const __m128i at = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.at[b])),
+                                                 _mm_setzero_si128());
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(at, _mm_set1_epi16(static_cast<short>(base))));
+#else
+            for (int k = 0; k < 8; ++k) out[k] = static_cast<uint16_t>(base + kByteTurns.at[b][k]);
+#endif
+            out += kByteTurns.count[b];
+        }
     }
     // A run reaching the last column of a row that fills its last word.
     if (carry != 0) *out++ = static_cast<uint16_t>(width);
@@ -367,12 +399,6 @@ public:
     // Joins the sets of labels a and b: the lower root becomes the root of
     // both, and both labels point to it.
     void Join(uint32_t a, uint32_t b) { Join(at_, a, b); }
-    // Join for each of `count` pairs.
-    template <class Pair>
-    void JoinPairs(const Pair* pairs, size_t count) {
-        unsigned char* const at = at_;
-        for (size_t k = 0; k < count; ++k) Join(at, pairs[k].a, pairs[k].b);
-    }
 
 private:
     static uint32_t Parent(const unsigned char* at, uint32_t label) {
@@ -419,15 +445,10 @@ private:
     std::vector<uint64_t> own_;
 };
 
-// Two labels to be joined.
-struct LabelPair {
-    uint32_t a, b;
-};
-
 // One row's runs with their labels.
 struct LabelledRow {
     explicit LabelledRow(int32_t width)
-        : columns(static_cast<size_t>(width) + 2), label(static_cast<size_t>(width) / 2 + 3) {}
+        : columns(static_cast<size_t>(width) + 2 + kRowRunsSpare), label(static_cast<size_t>(width) / 2 + 3) {}
     // Run i's label is labels()[i]; labels()[-1] and labels()[count] exist.
     uint32_t* labels() { return label.data() + 1; }
     const uint32_t* labels() const { return label.data() + 1; }
@@ -442,10 +463,10 @@ struct LabelledRow {
 // columns a - 1 .. b, and across a wrapping edge column 0 touches column
 // width - 1. A run touching none takes a new label; any other run takes the
 // label of the first upper run it touches, and the further ones it touches
-// are joined with it (the last one after the row, so that the pass over the
-// runs does not branch on them).
+// are joined with it after the pass over the row, so that the pass does not
+// branch on them; a run touching two upper runs of one label needs no join.
 void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const uint32_t* upperLabels, int32_t width,
-              bool wrapX, std::vector<LabelPair>& more, std::vector<uint32_t>& wide) {
+              bool wrapX, std::vector<uint32_t>& more) {
     const size_t count = row.count;
     const uint16_t* const columns = row.columns.data();
     uint32_t* const labels = row.labels();
@@ -459,13 +480,11 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
         sets.SetSize(first + count);
     } else {
         if (more.size() < count) more.resize(count);
-        if (wide.size() < count) wide.resize(count);
-        LabelPair* const pairs = more.data();
-        uint32_t* const wideRuns = wide.data();
+        uint32_t* const joined = more.data();
         const uint16_t* const before = upper.before.data();
         const uint16_t* const reaching = upper.reaching.data();
         uint32_t next = first;
-        size_t m = 0, w = 0;
+        size_t m = 0;
         for (size_t i = 0; i < count; ++i) {
             const uint32_t from = before[columns[2 * i]];
             const uint32_t past = reaching[columns[2 * i + 1]];
@@ -475,26 +494,23 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
             const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
             next += 1 + touches;
             labels[i] = label;
-            // The last upper run it touches, when that is not the first and
-            // does not carry the same label; and the runs touching more
-            // than two, whose further upper runs are joined after the pass.
-            const uint32_t lastLabel = upperLabels[static_cast<int32_t>(past) - 1];
-            pairs[m] = LabelPair{label, lastLabel};
-            m += (from + 1 < past) & (lastLabel != label) ? 1 : 0;
-            wideRuns[w] = static_cast<uint32_t>(i);
-            w += from + 2 < past ? 1 : 0;
+            // A run whose further upper runs are to be joined with it: one
+            // more with another label, or two more or further. Only the
+            // count is kept in the loop (the 32-bit targets have seven
+            // general registers).
+            joined[m] = static_cast<uint32_t>(i);
+            m += (from + 1 < past) & ((upperLabels[static_cast<int32_t>(past) - 1] != label) | (from + 2 < past)) ? 1 : 0;
         }
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
         for (uint32_t label = first; label < next; ++label) sets.SetParent(label, label);
         sets.AddRunSquares(labels, columns, count);
         sets.SetSize(next);
-        for (size_t k = 0; k < w; ++k) {
-            const size_t i = wideRuns[k];
+        for (size_t k = 0; k < m; ++k) {
+            const size_t i = joined[k];
             const uint32_t from = upper.Before(columns[2 * i]), past = upper.Reaching(columns[2 * i + 1]);
-            for (uint32_t r = from + 1; r + 1 < past; ++r) sets.Join(labels[i], upperLabels[r]);
+            for (uint32_t r = from + 1; r < past; ++r) sets.Join(labels[i], upperLabels[r]);
         }
-        sets.JoinPairs(pairs, m);
         if (wrapX && count > 0) {
             if (columns[0] == 0 && upper.lastEnd == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
             if (columns[2 * count - 1] == width && upper.firstStart == 0) sets.Join(labels[count - 1], upperLabels[0]);
@@ -530,8 +546,7 @@ void JoinLabelledRows(LabelSets& sets, const LabelledRow& row, const RowReach& u
 template <class OnRow>
 void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&& onRow) {
     const size_t words = land.rowWords();
-    std::vector<LabelPair> more;
-    std::vector<uint32_t> wide;
+    std::vector<uint32_t> more;
     RowReach upper(words);
     LabelledRow rows[2] = {LabelledRow(map.width), LabelledRow(map.width)};
     LabelledRow first(map.width);  // row 0, for a map that wraps across its height
@@ -539,7 +554,7 @@ void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&&
         LabelledRow& row = rows[y & 1];
         const LabelledRow& above = rows[(y & 1) ^ 1];
         row.count = RowRuns(land.Row(y), words, map.width, row.columns.data());
-        LabelRow(sets, row, upper, above.labels(), map.width, map.wrapX, more, wide);
+        LabelRow(sets, row, upper, above.labels(), map.width, map.wrapX, more);
         onRow(y, static_cast<const LabelledRow&>(row));
         upper.Read(land.Row(y), words, row.columns.data(), row.count);
         if (y == 0 && map.wrapY) first = row;
