@@ -434,9 +434,9 @@ __attribute__((flatten)) void GrowByDeposit(Growth& g, RandomSource& rng, const 
 
 }  // namespace
 
-int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, const int32_t* massBudget,
+int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, const MapView& map, const int32_t* massBudget,
                       int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map);
+    FillMap fill(map, wideLines);
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
     GrowByDeposit(g, rng, massBudget, massCount, progressInterval, progress);
     fill.WriteChanged();

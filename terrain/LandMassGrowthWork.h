@@ -63,7 +63,8 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // written once.
 class FillMap {
 public:
-    explicit FillMap(const MapView& map);
+    // Whole lines of the host's map are made with AVX2 when `wideLines`.
+    FillMap(const MapView& map, bool wideLines);
     ~FillMap();
     FillMap(const FillMap&) = delete;
     FillMap& operator=(const FillMap&) = delete;
@@ -192,6 +193,7 @@ private:
     uintptr_t* lineColumns_;
     size_t wholeFrom_;   // groups wholeFrom_ .. wholeTo_ - 1 hold rows of the map in all four bytes
     size_t wholeTo_;
+    bool wideLines_;     // whole lines made with AVX2
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a
