@@ -53,6 +53,7 @@ tarnvale_layer(tarnvale_terrain LINKS tarnvale_grid SOURCES
   ${TARNVALE_LAYER_ROOT}/terrain/Elevation.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowth.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowthBits.cpp
+  ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowthBitsAvx2.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/LandMassGrowthDeposit.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/MakeMap.cpp
   ${TARNVALE_LAYER_ROOT}/terrain/Resources.cpp

@@ -174,11 +174,12 @@ int32_t FillLandMasses(RandomSource& rng, const ProcessorForms& forms, const Map
     const int32_t massCount = static_cast<int32_t>(massBudget.size());
 #if defined(TARNVALE_FILL_BY_DEPOSIT)
     if (forms.fillByDeposit) {
-        return FillByDeposit(rng, forms.wideTests, map, massBudget.data(), massCount, fragmentation, progressInterval,
-                             progress);
+        return FillByDeposit(rng, forms.wideTests, forms.wideLines, map, massBudget.data(), massCount, fragmentation,
+                             progressInterval, progress);
     }
 #endif
-    return FillOnBitPlanes(rng, map, massBudget.data(), massCount, fragmentation, progressInterval, progress);
+    return FillOnBitPlanes(rng, forms.wideLines, map, massBudget.data(), massCount, fragmentation, progressInterval,
+                           progress);
 }
 
 }  // namespace tarnvale

@@ -21,6 +21,7 @@
 
 #include "terrain/LandMassGrowthForms.h"
 #include "terrain/LandMassGrowthWork.h"
+#include "terrain/LandMassGrowthWriteBack.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,7 +30,7 @@
 
 namespace tarnvale {
 
-FillMap::FillMap(const MapView& map)
+FillMap::FillMap(const MapView& map, bool wideLines)
     : width_(map.width),
       height_(map.height),
       stride_(static_cast<size_t>(map.height) / 8 + 2),
@@ -41,7 +42,8 @@ FillMap::FillMap(const MapView& map)
       phase_(0),
       lineColumns_(nullptr),
       wholeFrom_(0),
-      wholeTo_(0) {
+      wholeTo_(0),
+      wideLines_(wideLines) {
     uint32_t other = 0;  // rows read so far that hold neither `C`, `s` nor `S`
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
@@ -101,52 +103,6 @@ FillMap::~FillMap() {
 
 namespace {
 
-// Rows 0 .. rows - 1 of the host's codes from a land and a coast byte (bit r
-// for row r): land as `C`, coast that is not land as `s`, the rest untouched.
-inline void WriteRows(TerrainCode* codes, uint32_t land, uint32_t coast, int32_t rows) {
-    const uint32_t c = coast & ~land;
-    for (int32_t r = 0; r < rows; ++r) {
-        if ((land >> r) & 1u) codes[r] = code::kLand;
-        else if ((c >> r) & 1u) codes[r] = code::kCoast;
-    }
-}
-
-#if defined(__SSE2__)
-// Lane r of entry b all ones where bit r of b is set: eight rows of a plane
-// byte as a mask of the host's eight codes.
-struct ByteLanes {
-    alignas(16) uint16_t lanes[256][8];
-    constexpr ByteLanes() : lanes() {
-        for (int b = 0; b < 256; ++b) {
-            for (int r = 0; r < 8; ++r) lanes[b][r] = ((b >> r) & 1) ? 0xFFFFu : 0u;
-        }
-    }
-};
-constexpr ByteLanes kByteLanes{};
-inline __m128i LanesOf(uint32_t byte) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kByteLanes.lanes[byte])); }
-#endif
-
-// The same as WriteRows for eight rows.
-inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
-#if defined(__SSE2__)
-    const __m128i isLand = LanesOf(land);
-    const __m128i isCoast = LanesOf(coast & ~land & 0xFFu);
-    const __m128i made = _mm_or_si128(_mm_and_si128(isLand, _mm_set1_epi16(static_cast<short>(code::kLand))),
-                                      _mm_and_si128(isCoast, _mm_set1_epi16(static_cast<short>(code::kCoast))));
-    __m128i* at = reinterpret_cast<__m128i*>(codes);
-    const __m128i kept = _mm_andnot_si128(_mm_or_si128(isLand, isCoast), _mm_loadu_si128(at));
-    _mm_storeu_si128(at, _mm_or_si128(kept, made));
-#else
-    WriteRows(codes, land, coast, 8);
-#endif
-}
-
-// Four plane bytes as one value, the first in the lowest bits.
-inline uint32_t FourBytes(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
-}
-
 #if defined(__SSE2__)
 // Eight codes of a line from a land byte and a byte of coast that is not
 // land, as kLineFromLand[land] ^ kLineFromCoast[coast]: lane r of the first
@@ -168,142 +124,59 @@ inline __m128i EightCodes(uint32_t land, uint32_t coastOnly) {
 }
 #endif
 
-// The 32 codes of four land bytes from `land` and their coast bytes `stride`
-// bytes on, on a map where every square that is neither land nor coast is
-// sea: land `C`, coast that is not land `s`, the rest `S`. Every code follows
-// from the planes, so nothing is read from the host's map. On a map larger
-// than a core's own cache the 64 bytes at `codes` (a whole cache line) are
-// written past the caches (kStream): no line of the host's map is read in
-// to be written, and the host's map does not push the planes out of the
-// caches. A small one stays in the caches for the stages after.
-template <bool kStream>
-inline void WriteLine(TerrainCode* codes, const uint8_t* land, size_t stride) {
-    const uint32_t l = FourBytes(land);            // bit r: row r of the line is land
-    const uint32_t c = FourBytes(land + stride) & ~l;  // and coast that is not land
+// A whole line for any processor: the 32 codes of four land bytes from
+// `land` and their coast bytes `stride` bytes on, on a map where every
+// square that is neither land nor coast is sea: land `C`, coast that is not
+// land `s`, the rest `S`. Every code follows from the planes, so nothing is
+// read from the host's map. On a map larger than a core's own cache the 64
+// bytes at `codes` (a whole cache line) are written past the caches
+// (kStream): no line of the host's map is read in to be written, and the
+// host's map does not push the planes out of the caches. A small one stays
+// in the caches for the stages after.
+struct LinesFromTables {
+    template <bool kStream>
+    static void Write(TerrainCode* codes, const uint8_t* land, size_t stride) {
+        const uint32_t l = FourBytes(land);                // bit r: row r of the line is land
+        const uint32_t c = FourBytes(land + stride) & ~l;  // and coast that is not land
 #if defined(__SSE2__)
-    __m128i* at = reinterpret_cast<__m128i*>(codes);
-    for (int k = 0; k < 4; ++k) {
-        const __m128i eight = EightCodes((l >> (8 * k)) & 0xFFu, (c >> (8 * k)) & 0xFFu);
-        if (kStream) _mm_stream_si128(at + k, eight);
-        else _mm_store_si128(at + k, eight);
-    }
+        __m128i* at = reinterpret_cast<__m128i*>(codes);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i eight = EightCodes((l >> (8 * k)) & 0xFFu, (c >> (8 * k)) & 0xFFu);
+            if (kStream) _mm_stream_si128(at + k, eight);
+            else _mm_store_si128(at + k, eight);
+        }
 #else
-    for (int r = 0; r < 32; ++r) {
-        const uint32_t bit = uint32_t{1} << r;
-        codes[r] = (l & bit) ? code::kLand : (c & bit) ? code::kCoast : code::kSea;
-    }
+        for (int r = 0; r < 32; ++r) {
+            const uint32_t bit = uint32_t{1} << r;
+            codes[r] = (l & bit) ? code::kLand : (c & bit) ? code::kCoast : code::kSea;
+        }
 #endif
-}
+    }
+};
 
 // Host maps of this many bytes and more are written past the caches.
 constexpr int64_t kStreamedMap = int64_t{1} << 20;
 
-// Marks as WriteChanged reads them: a machine word at a time (a 64-bit scan
-// costs a call on 32-bit targets).
-using MarkWord = uintptr_t;
-constexpr size_t kMarkBits = 8 * sizeof(MarkWord);
-inline int LowestMark(MarkWord marks) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-    return __builtin_ctzll(marks);
-#else
-    return __builtin_ctz(marks);
-#endif
-}
-
-// A marked group written as a whole line, waiting for its planes: its
-// codes and its land bytes.
-struct PendingLine {
-    TerrainCode* codes;
-    const uint8_t* land;
-};
-
-// Writes a group of column `codes` (land bits at `land`) whose bytes do not
-// all hold rows of the map, or whose column is not written in whole lines:
-// each of its bytes merged with the codes in place (a column's last byte,
-// whose rows may end before its eighth, row by row). `first` is the group's
-// first land byte counted from the first group's (row 0 is byte `phase`).
-inline void WriteInPlace(TerrainCode* codes, const uint8_t* land, size_t stride, size_t first, size_t phase,
-                         int32_t height) {
-    const size_t fullBytes = static_cast<size_t>(height) / 8;       // bytes whose eight rows are on the map
-    const size_t rowBytes = (static_cast<size_t>(height) + 7) / 8;  // bytes holding rows
-    const size_t from = first < phase ? 0 : first - phase;
-    const size_t to = first + 4 - phase < rowBytes ? first + 4 - phase : rowBytes;
-    for (size_t j = from; j < to; ++j) {
-        if (j < fullBytes) {
-            WriteEight(codes + 8 * j, land[j], land[j + stride]);
-        } else {
-            WriteRows(codes + 8 * j, land[j], land[j + stride], height - static_cast<int32_t>(8 * j));
-        }
-    }
-}
-
-// WriteChanged's scan. In strips of one mark word's columns, group by
-// group: the host's codes and the planes that a strip's groups touch stay
-// few enough for the caches. The groups written as whole lines (the columns
-// of lineColumns, the groups from wholeFrom to wholeTo) have their planes,
-// and with kStream false their codes, asked for as they are found and are
-// written kAhead groups later, so that the misses of that many overlap; the
-// others, at the ends of a column or on maps that held other codes at the
-// start, are merged in place at once.
-template <bool kStream>
-void WriteMarked(TerrainCode* const* grid, uint8_t* marks, const uintptr_t* lineColumns, uint8_t* bits,
-                 size_t stride, size_t strips, size_t groups, size_t markRow, size_t phase, size_t wholeFrom,
-                 size_t wholeTo, int32_t height) {
-    constexpr size_t kAhead = 16;
-    PendingLine pending[kAhead];
-    size_t found = 0;
-    const size_t columnBytes = 2 * stride;
-    for (size_t strip = 0; strip < strips; ++strip) {
-        TerrainCode* const* const columns = grid + strip * kMarkBits;
-        const uint8_t* const lands = bits + columnBytes * strip * kMarkBits;
-        const MarkWord lines = lineColumns[strip];
-        uint8_t* at = marks + strip * sizeof(MarkWord);
-        for (size_t g = 0; g < groups; ++g, at += markRow) {
-            MarkWord word;
-            std::memcpy(&word, at, sizeof word);
-            if (word == 0) continue;
-            const MarkWord none = 0;
-            std::memcpy(at, &none, sizeof none);
-            MarkWord whole = g >= wholeFrom && g < wholeTo ? word & lines : 0;
-            for (MarkWord rest = word & ~whole; rest != 0; rest &= rest - 1) {
-                const size_t c = static_cast<size_t>(LowestMark(rest));
-                WriteInPlace(columns[c], lands + columnBytes * c, stride, 4 * g, phase, height);
-            }
-            const size_t byte = 4 * g - phase;  // the whole groups' first land byte
-            for (; whole != 0; whole &= whole - 1) {
-                const size_t c = static_cast<size_t>(LowestMark(whole));
-                const PendingLine line{columns[c] + 8 * byte, lands + columnBytes * c + byte};
-                if (!kStream) __builtin_prefetch(line.codes, 1);
-                __builtin_prefetch(line.land);
-                __builtin_prefetch(line.land + stride);
-                PendingLine& slot = pending[found % kAhead];
-                if (found >= kAhead) WriteLine<kStream>(slot.codes, slot.land, stride);
-                slot = line;
-                ++found;
-            }
-        }
-    }
-    for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) {
-        WriteLine<kStream>(pending[k % kAhead].codes, pending[k % kAhead].land, stride);
-    }
-}
-
 }  // namespace
 
 void FillMap::WriteChanged() {
-    // (Members are passed by value: the stores to the host's map could, for
-    // all the compiler knows, change them.)
     const size_t strips = (static_cast<size_t>(width_) + kMarkBits - 1) / kMarkBits;
+    const MarkedGroups groups{grid_,   marks_,   lineColumns_, bits_,      stride_,  strips,
+                              groups_, markRow_, phase_,       wholeFrom_, wholeTo_, height_};
     const bool stream = static_cast<int64_t>(width_) * height_ * static_cast<int64_t>(sizeof(TerrainCode)) >= kStreamedMap;
+#if defined(TARNVALE_LINES_BY_AVX2)
+    if (wideLines_) {
+        WriteMarkedByAvx2(groups, stream);
+        return;
+    }
+#endif
     if (stream) {
-        WriteMarked<true>(grid_, marks_, lineColumns_, bits_, stride_, strips, groups_, markRow_, phase_, wholeFrom_,
-                          wholeTo_, height_);
+        WriteMarked<LinesFromTables, true>(groups);
 #if defined(__SSE2__)
         _mm_sfence();  // the streamed lines are in place before the host reads its map
 #endif
     } else {
-        WriteMarked<false>(grid_, marks_, lineColumns_, bits_, stride_, strips, groups_, markRow_, phase_, wholeFrom_,
-                           wholeTo_, height_);
+        WriteMarked<LinesFromTables, false>(groups);
     }
 }
 
@@ -545,9 +418,9 @@ void ApportionInBatches(RandomSource& rng, bool wide, int32_t landBudget, int32_
     }
 }
 
-int32_t FillOnBitPlanes(RandomSource& rng, const MapView& map, const int32_t* massBudget, int32_t massCount,
-                        int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map);
+int32_t FillOnBitPlanes(RandomSource& rng, bool wideLines, const MapView& map, const int32_t* massBudget,
+                        int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
+    FillMap fill(map, wideLines);
     Growth g = MakeGrowth(fill, map, fragmentation, false);
     GrowLandMasses<NearBlocks>(g, rng, massBudget, massCount, progressInterval, progress);
     fill.WriteChanged();

@@ -108,6 +108,31 @@ struct PackedSquares {
     }
 };
 constexpr PackedSquares kPackedSquares{};
+#else
+// The same for the packed words in SSE2 registers: the land bit, and the
+// shift counts as the 64-bit shifts read them.
+struct PackedSquare {
+    uint64_t land0, land1;
+    uint64_t first;  // 12 a
+    uint64_t back;   // 60 - 12 a
+    uint64_t row;    // b
+};
+struct PackedSquares {
+    PackedSquare at[2][kBlockSide * kBlockSide];  // [byColumn][k]
+    constexpr PackedSquares() : at() {
+        for (int byColumn = 0; byColumn < 2; ++byColumn) {
+            for (int k = 0; k < kBlockSide * kBlockSide; ++k) {
+                const int a = kBlockSquareAt.a[byColumn][k];
+                const int b = kBlockSquareAt.b[byColumn][k];
+                const int c = a + kCoastRadius;
+                const uint64_t bit = uint64_t{1} << (12 * (c % 5) + b + kCoastRadius);
+                at[byColumn][k] = PackedSquare{c < 5 ? bit : 0, c < 5 ? 0 : bit, static_cast<uint64_t>(12 * a),
+                                               static_cast<uint64_t>(60 - 12 * a), static_cast<uint64_t>(b)};
+            }
+        }
+    }
+};
+constexpr PackedSquares kPackedSquares{};
 #endif
 
 class DepositReach {
@@ -118,7 +143,8 @@ public:
     // is not land.
     uint32_t OpenSquares(bool byColumn) const;
     // Reads the coast of the reach before the block lays its own (the
-    // merge marks only the groups where the block laid new coast or land).
+    // merge marks only the groups where the block laid new coast or land),
+    // or asks for it (32-bit targets).
     void ReadCoast(const ReachColumns& columns, int32_t y0);
     // Block square k becomes land, and its coast is laid from the marks of
     // the stream's next words; returns how many words the coast draws.
@@ -142,16 +168,34 @@ private:
     uint64_t firstLand0_ = 0, firstLand1_ = 0;    // the land when the block began
     uint64_t firstCoast0_ = 0, firstCoast1_ = 0;  // and the coast (ReadCoast)
 #else
+    // The same packed words as on 64-bit targets, each in the low half of
+    // an SSE2 register, where a 64-bit shift by a variable count is one
+    // instruction. A coast's five columns of five rows are gathered into
+    // 25 bits for the 32-bit deposit and spread back after it.
+    static constexpr uint32_t kLowSlots = 0x1F01F01Fu;   // rows 0 .. 4 of slots 0 .. 2 in the low half
+    static constexpr uint32_t kHighSlots = 0x001F01F0u;  // and of slots 3 and 4 in the high half
     // The outer ring of five columns of five rows, column i at bits 5 i.
     static constexpr uint32_t kOuterRing = 0x1F | 0x11u << 5 | 0x11u << 10 | 0x11u << 15 | 0x1Fu << 20;
     // Three columns' changed rows side by side, column j in the slot of ten
     // bits at bit 10 j (Merge).
-    static constexpr int kSlot = 10;
-    static constexpr uint32_t kEachSlot = 1u | 1u << kSlot | 1u << (2 * kSlot);  // bit 0 of each slot
-    static constexpr uint32_t kNineRows = 0x1FFu * kEachSlot;                    // rows 0 .. 8 of each slot
-    static constexpr uint32_t kFlags = kNineRows + kEachSlot;                    // bit 9 of each slot
-    uint32_t land_[kReach];        // bit r: row r of the column
-    uint32_t coast_[kReach] = {};  // coast the block laid, bit r: row r
+    static constexpr int kMarkSlot = 10;
+    static constexpr uint32_t kEachSlot = 1u | 1u << kMarkSlot | 1u << (2 * kMarkSlot);  // bit 0 of each slot
+    static constexpr uint32_t kNineRows = 0x1FFu * kEachSlot;                            // rows 0 .. 8 of each slot
+    static constexpr uint32_t kFlags = kNineRows + kEachSlot;                            // bit 9 of each slot
+    // The nine rows in slot `slot` of the packed word whose halves are `low`
+    // and `high`.
+    static uint32_t Slot(uint32_t low, uint32_t high, int slot) {
+        switch (slot) {
+            case 0: return low & 0x1FFu;
+            case 1: return (low >> 12) & 0x1FFu;
+            case 2: return (low >> 24 | high << 8) & 0x1FFu;
+            case 3: return (high >> 4) & 0x1FFu;
+            default: return (high >> 16) & 0x1FFu;
+        }
+    }
+    __m128i land0_, land1_;
+    __m128i coast0_ = _mm_setzero_si128(), coast1_ = _mm_setzero_si128();  // with the same spill as there
+    uint32_t block_[kBlockSide];  // land of the block's columns when it began, bit r: row r
 #endif
 };
 
@@ -231,17 +275,39 @@ inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
 }
 #else
 inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
-    for (int c = 0; c < kReach; ++c) land_[c] = FillMap::Rows9(columns.land[c], y0);
+    uint32_t rows[kReach];
+    for (int c = 0; c < kReach; ++c) rows[c] = FillMap::Rows9(columns.land[c], y0);
+    for (int i = 0; i < kBlockSide; ++i) block_[i] = rows[kCoastRadius + i];
+    land0_ = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(rows[0] | rows[1] << 12 | rows[2] << 24)),
+                                _mm_cvtsi32_si128(static_cast<int>(rows[2] >> 8 | rows[3] << 4 | rows[4] << 16)));
+    land1_ = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(rows[5] | rows[6] << 12 | rows[7] << 24)),
+                                _mm_cvtsi32_si128(static_cast<int>(rows[7] >> 8 | rows[8] << 4)));
 }
 // The merge finds the changed rows as it writes them: nothing to read first.
-inline void DepositReach::ReadCoast(const ReachColumns&, int32_t) {}
+// But the coast bits that it merges are asked for as the block begins, so
+// that where the planes do not stay in the caches their misses overlap with
+// the block's work instead of holding up the merge (the 64-bit form reads
+// them here).
+inline void DepositReach::ReadCoast(const ReachColumns& columns, int32_t y0) {
+    const size_t offset = columns.map.CoastOffset() + static_cast<size_t>(y0 >> 3);
+    for (int c = 0; c < kReach; ++c) __builtin_prefetch(columns.land[c] + offset, 1);
+}
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     const FillMap::Planes planes = columns.map.ForMerges();
+    // The packed words' halves.
+    uint32_t halves[8];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(halves), land0_);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(halves + 2), land1_);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(halves + 4), coast0_);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(halves + 6), coast1_);
     uint32_t changed[kReach];
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
+        const int w = 2 * (c / 5);
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
-        changed[c] = planes.MergeRows9(columns.land[c], y0, gainsLand ? land_[c] : 0, coast_[c], gainsLand);
+        const uint32_t landRows = gainsLand ? Slot(halves[w], halves[w + 1], c % 5) : 0;
+        const uint32_t coastRows = Slot(halves[w + 4], halves[w + 5], c % 5);
+        changed[c] = planes.MergeRows9(columns.land[c], y0, landRows, coastRows, gainsLand);
     }
     if (!columns.sideBySide) {
         columns.Mark(planes, y0, changed);
@@ -256,7 +322,8 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     uint32_t inFirst = 0, inNext = 0;
 #pragma GCC unroll 3
     for (int w = 0; w < 3; ++w) {
-        const uint32_t three = changed[3 * w] | changed[3 * w + 1] << kSlot | changed[3 * w + 2] << (2 * kSlot);
+        const uint32_t three =
+            changed[3 * w] | changed[3 * w + 1] << kMarkSlot | changed[3 * w + 2] << (2 * kMarkSlot);
         inFirst |= _pext_u32(((three & first) + kNineRows) & kFlags, kFlags) << (3 * w);
         inNext |= _pext_u32(((three & next) + kNineRows) & kFlags, kFlags) << (3 * w);
     }
@@ -265,20 +332,32 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
     uint32_t open = 0;
     for (int i = 0; i < kBlockSide; ++i) {
-        const uint32_t notLand = ~(land_[kCoastRadius + i] >> kCoastRadius) & 0x1Fu;
+        const uint32_t notLand = ~(block_[i] >> kCoastRadius) & 0x1Fu;
         open |= byColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
     }
     return open;
 }
 inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
-    const int a = kBlockSquareAt.a[byColumn][k];
-    const int b = kBlockSquareAt.b[byColumn][k];
-    land_[a + kCoastRadius] |= 1u << (b + kCoastRadius);
-    uint32_t sea = 0;
-    for (int i = 0; i < kCoastSide; ++i) sea |= (~(land_[a + i] >> b) & 0x1Fu) << (kCoastSide * i);
-    const uint32_t coast = sea & ~(_pdep_u32(marks, sea) & kOuterRing);
-    for (int i = 0; i < kCoastSide; ++i) coast_[a + i] |= ((coast >> (kCoastSide * i)) & 0x1Fu) << b;
-    return __builtin_popcount(sea);
+    const PackedSquare& sq = kPackedSquares.at[byColumn][k];
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sq.first));
+    const __m128i back = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sq.back));
+    const __m128i row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sq.row));
+    land0_ = _mm_or_si128(land0_, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sq.land0)));
+    land1_ = _mm_or_si128(land1_, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sq.land1)));
+    // Columns a .. a + 4 in slots 0 .. 4, their rows b .. b + 4 that are
+    // not land at the bottom of each slot.
+    const __m128i five = _mm_or_si128(_mm_srl_epi64(land0_, first), _mm_sll_epi64(land1_, back));
+    const __m128i sea = _mm_andnot_si128(_mm_srl_epi64(five, row), _mm_set_epi32(0, 0, static_cast<int>(kHighSlots), static_cast<int>(kLowSlots)));
+    const uint32_t sea25 = _pext_u32(static_cast<uint32_t>(_mm_cvtsi128_si32(sea)), kLowSlots) |
+                           _pext_u32(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(sea, 32))), kHighSlots) << 15;
+    const uint32_t coast25 = sea25 & ~(_pdep_u32(static_cast<uint32_t>(marks), sea25) & kOuterRing);
+    const __m128i coast =
+        _mm_sll_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(_pdep_u32(coast25, kLowSlots))),
+                                         _mm_cvtsi32_si128(static_cast<int>(_pdep_u32(coast25 >> 15, kHighSlots)))),
+                      row);
+    coast0_ = _mm_or_si128(coast0_, _mm_sll_epi64(coast, first));
+    coast1_ = _mm_or_si128(coast1_, _mm_srl_epi64(coast, back));
+    return __builtin_popcount(sea25);
 }
 #endif
 
@@ -301,9 +380,16 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& wor
     int32_t remaining = g.remaining;
     int32_t placed = 0;
     int next = 0;  // the block square whose word is the stream's next
+    // The marks stay in place while the stream does not refill: the loop's
+    // Reserve is the only place where it can, and renews them when it does.
+    g.keepMarks.Renew(words);
     while (open != 0) {
         // Enough words for the rest of the block and one coast.
-        words.Reserve(kSquareCount - next + kCoastDraws);
+        const int need = kSquareCount - next + kCoastDraws;
+        if (__builtin_expect(words.Buffered() < need, 0)) {
+            words.Reserve(need);
+            g.keepMarks.Renew(words);
+        }
         const int k = __builtin_ctz(open);
         open &= open - 1;
         words.Skip(k - next);
@@ -312,7 +398,7 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& wor
         words.Skip(1);
         if (!place) continue;
         ++placed;
-        words.Skip(reach.LandAndCoast(kByColumn, k, g.keepMarks.Of(words)));
+        words.Skip(reach.LandAndCoast(kByColumn, k, g.keepMarks.Marked(words)));
         if (--remaining == 0) {  // the rest of the block draws nothing
             PrefetchNextCentre(g, words);
             next = kSquareCount;
@@ -348,9 +434,9 @@ __attribute__((flatten)) void GrowByDeposit(Growth& g, RandomSource& rng, const 
 
 }  // namespace
 
-int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, const int32_t* massBudget,
+int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, const MapView& map, const int32_t* massBudget,
                       int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map);
+    FillMap fill(map, wideLines);
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
     GrowByDeposit(g, rng, massBudget, massCount, progressInterval, progress);
     fill.WriteChanged();

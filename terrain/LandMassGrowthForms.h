@@ -17,15 +17,17 @@ namespace tarnvale {
 void ApportionInBatches(RandomSource& rng, bool wide, int32_t landBudget, int32_t progressInterval,
                         int32_t* massBudget, int32_t massCount, const Progress& progress);
 
-// The filling on bit planes, a block's reach in registers.
-int32_t FillOnBitPlanes(RandomSource& rng, const MapView& map, const int32_t* massBudget, int32_t massCount,
-                        int32_t fragmentation, int32_t progressInterval, const Progress& progress);
+// The filling on bit planes, a block's reach in registers; the host's map
+// written back in whole lines made with AVX2 when `wideLines`.
+int32_t FillOnBitPlanes(RandomSource& rng, bool wideLines, const MapView& map, const int32_t* massBudget,
+                        int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress);
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define TARNVALE_FILL_BY_DEPOSIT 1
 // The same with the coasts by bit deposit, for processors with fast pdep;
-// the keeping marks eight words at a time (AVX2) when `wideMarks`.
-int32_t FillByDeposit(RandomSource& rng, bool wideMarks, const MapView& map, const int32_t* massBudget,
+// the keeping marks eight words at a time (AVX2) when `wideMarks`, and whole
+// lines made with AVX2 when `wideLines`.
+int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, const MapView& map, const int32_t* massBudget,
                       int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress);
 #endif
 

@@ -12,6 +12,7 @@ ProcessorForms ChooseForms() {
     forms.refill = p.avx2 ? RefillAvx2 : RefillSse2;  // every x86 target is built for SSE2
 #endif
     forms.wideTests = p.avx2;
+    forms.wideLines = p.avx2;
     forms.plainRules = false;
     // Bit deposit pays only where pdep takes a few cycles; the bands want the
     // eight-at-a-time tests as well.

@@ -13,6 +13,7 @@ struct ProcessorForms {
     // codes; the fields below then count for nothing.
     bool plainRules = true;
     bool wideTests = false;       // percent tests and reductions eight words at a time (AVX2)
+    bool wideLines = false;       // the filling's host map written 32 codes in two stores (AVX2)
     bool fillByDeposit = false;   // the filling's coasts by bit deposit
     bool bandsByDeposit = false;  // the bands' rows by bit deposit, tested eight at a time
 };
