@@ -232,12 +232,14 @@ inline BitWord RunEnds(const BitWord* row, size_t i, size_t words) {
 // (the entries after them 0).
 struct ByteTurns {
     uint8_t at[256][8];
+    uint8_t upTo[256][8];  // the set bits at position k or below
     uint8_t count[256];
-    constexpr ByteTurns() : at(), count() {
+    constexpr ByteTurns() : at(), upTo(), count() {
         for (int b = 0; b < 256; ++b) {
             int n = 0;
             for (int k = 0; k < 8; ++k) {
                 if ((b >> k) & 1) at[b][n++] = static_cast<uint8_t>(k);
+                upTo[b][k] = static_cast<uint8_t>(n);
             }
             count[b] = static_cast<uint8_t>(n);
         }
@@ -255,104 +257,45 @@ constexpr size_t kRowRunsSpare = 8;
 // byte of them at a time: the byte's eight positions are written whatever
 // its count, and the next byte's go after the count (no branch on the
 // coast's shape). `columns` takes width + 1 + kRowRunsSpare entries at most.
-// Returns the number of runs. Kept out of line, so that its loop has the
-// registers to itself (the 32-bit targets have seven).
-[[gnu::noinline]] size_t RowRuns(const BitWord* row, size_t words, int32_t width, uint16_t* columns) {
+// On the way, turnsBefore[c] (c = 0 .. words * kBitWordBits + 1) becomes the
+// number of turns at columns before c, from which the row below finds the
+// runs that touch its own (see LabelledRow). Returns the number of runs.
+// Kept out of line, so that its loop has the registers to itself (the
+// 32-bit targets have seven).
+[[gnu::noinline]] size_t RowRuns(const BitWord* row, size_t words, int32_t width, uint16_t* columns,
+                                 uint16_t* turnsBefore) {
     uint16_t* out = columns;
+    uint16_t* before = turnsBefore + 1;  // turnsBefore[0] is 0
+    turnsBefore[0] = 0;
     BitWord carry = 0;  // the last column of the word before
     const BitWord* const end = row + words;
     for (uint32_t base = 0; row != end; ++row) {
         const BitWord w = *row;
         const BitWord turns = w ^ ((w << 1) | carry);
         carry = w >> (kBitWordBits - 1);
-        for (int byte = 0; byte < kBitWordBits / 8; ++byte, base += 8) {
+        for (int byte = 0; byte < kBitWordBits / 8; ++byte, base += 8, before += 8) {
             const unsigned b = static_cast<unsigned>(turns >> (8 * byte)) & 0xFFu;
+            const uint32_t soFar = static_cast<uint32_t>(out - columns);
 #if defined(__SSE2__)
-            const __m128i at = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.at[b])),
-                                                 _mm_setzero_si128());
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i at = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.at[b])), zero);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(at, _mm_set1_epi16(static_cast<short>(base))));
+            const __m128i upTo = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.upTo[b])), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(before), _mm_add_epi16(upTo, _mm_set1_epi16(static_cast<short>(soFar))));
 #else
-            for (int k = 0; k < 8; ++k) out[k] = static_cast<uint16_t>(base + kByteTurns.at[b][k]);
+            for (int k = 0; k < 8; ++k) {
+                out[k] = static_cast<uint16_t>(base + kByteTurns.at[b][k]);
+                before[k] = static_cast<uint16_t>(soFar + kByteTurns.upTo[b][k]);
+            }
 #endif
             out += kByteTurns.count[b];
         }
     }
     // A run reaching the last column of a row that fills its last word.
     if (carry != 0) *out++ = static_cast<uint16_t>(width);
+    *before = static_cast<uint16_t>(out - columns);
     return static_cast<size_t>(out - columns) / 2;
 }
-
-// Per value of a byte, per bit position k: the set bits at k or below, and
-// those below k.
-struct ByteCounts {
-    uint8_t upTo[256][8];
-    uint8_t below[256][8];
-    constexpr ByteCounts() : upTo(), below() {
-        for (int b = 0; b < 256; ++b) {
-            int n = 0;
-            for (int k = 0; k < 8; ++k) {
-                below[b][k] = static_cast<uint8_t>(n);
-                n += (b >> k) & 1;
-                upTo[b][k] = static_cast<uint8_t>(n);
-            }
-        }
-    }
-};
-constexpr ByteCounts kByteCounts;
-
-// Which runs of a row reach each column, so that the runs of the row below
-// that touch a run are found by two look-ups, without a branch on the
-// coast's shape: the runs of this row touching run [a, b) of the row below
-// are runs Before(a) up to but not including Reaching(b), none when
-// Reaching(b) <= Before(a).
-//   Before(c): the runs of the row ending before column c - 1;
-//   Reaching(c): the runs of the row starting at column c or before it.
-// A row of at most kWidestForRuns columns has at most 32 768 runs, so both
-// fit 16 bits.
-struct RowReach {
-    explicit RowReach(size_t words) : before(words * kBitWordBits + 1), reaching(words * kBitWordBits + 1) {}
-
-    void Read(const BitWord* row, size_t words, const uint16_t* columns, size_t runCount) {
-        count = runCount;
-        if (count > 0) {
-            firstStart = columns[0];
-            lastEnd = columns[2 * count - 1] - 1;
-        }
-        // Counted in 32 bits: kept in memory between bytes where registers
-        // run short, a count is then stored and read back whole.
-        uint32_t started = 0, ended = 0;
-        uint16_t* f = before.data() + 1;  // before[0] stays 0
-        uint16_t* p = reaching.data();
-        for (size_t i = 0; i < words; ++i) {
-            const BitWord starts = RunStarts(row, i), ends = RunEnds(row, i, words);
-            for (int byte = 0; byte < kBitWordBits / 8; ++byte, f += 8, p += 8) {
-                const unsigned sb = static_cast<unsigned>(starts >> (8 * byte)) & 0xFFu;
-                const unsigned eb = static_cast<unsigned>(ends >> (8 * byte)) & 0xFFu;
-                AddCounts(f, kByteCounts.below[eb], ended);
-                AddCounts(p, kByteCounts.upTo[sb], started);
-                started += kByteCounts.upTo[sb][7];
-                ended += kByteCounts.upTo[eb][7];
-            }
-        }
-        *p = static_cast<uint16_t>(started);  // the column after the last of a row that fills its last word
-    }
-    uint32_t Before(int32_t column) const { return before[static_cast<size_t>(column)]; }
-    uint32_t Reaching(int32_t column) const { return reaching[static_cast<size_t>(column)]; }
-
-    // into[k] = base + counts[k] for the eight columns of a byte.
-    static void AddCounts(uint16_t* into, const uint8_t* counts, uint32_t base) {
-#if defined(__SSE2__)
-        const __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(counts)), _mm_setzero_si128());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(into), _mm_add_epi16(c, _mm_set1_epi16(static_cast<short>(base))));
-#else
-        for (int k = 0; k < 8; ++k) into[k] = static_cast<uint16_t>(base + counts[k]);
-#endif
-    }
-
-    std::vector<uint16_t> before, reaching;
-    size_t count = 0;    // the row's runs
-    int32_t firstStart = 0, lastEnd = 0;  // the first run's first column, the last run's last
-};
 
 // Union-find over labels, each the label of the first run of a set of runs
 // known to be connected: every label points to itself or to a lower one, so
@@ -445,16 +388,32 @@ private:
     std::vector<uint64_t> own_;
 };
 
-// One row's runs with their labels.
+// One row's runs with their labels, and where they lie.
 struct LabelledRow {
-    explicit LabelledRow(int32_t width)
-        : columns(static_cast<size_t>(width) + 2 + kRowRunsSpare), label(static_cast<size_t>(width) / 2 + 3) {}
+    LabelledRow(int32_t width, size_t words)
+        : columns(static_cast<size_t>(width) + 2 + kRowRunsSpare),
+          label(static_cast<size_t>(width) / 2 + 3),
+          turnsBefore(words * kBitWordBits + 2) {}
     // Run i's label is labels()[i]; labels()[-1] and labels()[count] exist.
     uint32_t* labels() { return label.data() + 1; }
     const uint32_t* labels() const { return label.data() + 1; }
 
-    std::vector<uint16_t> columns;  // as RowRuns gives them
+    // The runs of this row that touch run [a, b) of the row below are runs
+    // Before(a) up to but not including Reaching(b), none when Reaching(b)
+    // <= Before(a):
+    //   Before(c): the runs ending before column c - 1;
+    //   Reaching(c): the runs starting at column c or before it.
+    // The turns alternate as a run's first column and the column after its
+    // last, first columns first: of the t turns before column c, t / 2 are
+    // ends, and of those up to column c, half rounded up are starts.
+    uint32_t Before(int32_t c) const { return turnsBefore[static_cast<size_t>(c)] >> 1; }
+    uint32_t Reaching(int32_t c) const { return (turnsBefore[static_cast<size_t>(c) + 1] + 1u) >> 1; }
+    int32_t FirstStart() const { return columns[0]; }
+    int32_t LastEnd() const { return columns[2 * count - 1] - 1; }
+
+    std::vector<uint16_t> columns;      // as RowRuns gives them
     std::vector<uint32_t> label;
+    std::vector<uint16_t> turnsBefore;  // as RowRuns gives them; a row of at most kWidestForRuns columns has fewer than 65 536 turns
     size_t count = 0;
 };
 
@@ -465,8 +424,9 @@ struct LabelledRow {
 // label of the first upper run it touches, and the further ones it touches
 // are joined with it after the pass over the row, so that the pass does not
 // branch on them; a run touching two upper runs of one label needs no join.
-void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const uint32_t* upperLabels, int32_t width,
-              bool wrapX, std::vector<uint32_t>& more) {
+void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32_t width, bool wrapX,
+              std::vector<uint32_t>& more) {
+    const uint32_t* const upperLabels = upper.labels();
     const size_t count = row.count;
     const uint16_t* const columns = row.columns.data();
     uint32_t* const labels = row.labels();
@@ -481,13 +441,12 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
     } else {
         if (more.size() < count) more.resize(count);
         uint32_t* const joined = more.data();
-        const uint16_t* const before = upper.before.data();
-        const uint16_t* const reaching = upper.reaching.data();
+        const uint16_t* const turnsBefore = upper.turnsBefore.data();
         uint32_t next = first;
         size_t m = 0;
         for (size_t i = 0; i < count; ++i) {
-            const uint32_t from = before[columns[2 * i]];
-            const uint32_t past = reaching[columns[2 * i + 1]];
+            const uint32_t from = turnsBefore[columns[2 * i]] >> 1u;               // upper.Before
+            const uint32_t past = (turnsBefore[columns[2 * i + 1] + 1] + 1u) >> 1u;  // upper.Reaching
             // Without a branch: whether a run touches the row above follows
             // the coast, which no prediction follows. All ones when it does.
             const uint32_t touches = static_cast<uint32_t>(static_cast<int32_t>(from - past) >> 31);
@@ -512,8 +471,8 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
             for (uint32_t r = from + 1; r < past; ++r) sets.Join(labels[i], upperLabels[r]);
         }
         if (wrapX && count > 0) {
-            if (columns[0] == 0 && upper.lastEnd == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
-            if (columns[2 * count - 1] == width && upper.firstStart == 0) sets.Join(labels[count - 1], upperLabels[0]);
+            if (columns[0] == 0 && upper.LastEnd() == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
+            if (columns[2 * count - 1] == width && upper.FirstStart() == 0) sets.Join(labels[count - 1], upperLabels[0]);
         }
     }
     // The first and the last run of a row touch across a wrapping edge.
@@ -525,8 +484,8 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const RowReach& upper, const ui
 // Joins the runs of `row` with every run of the row above that touches them,
 // as LabelRow does, where `row` is labelled already: row 0 below the last
 // row, when the map wraps across its height.
-void JoinLabelledRows(LabelSets& sets, const LabelledRow& row, const RowReach& upper, const uint32_t* upperLabels,
-                      int32_t width, bool wrapX) {
+void JoinLabelledRows(LabelSets& sets, const LabelledRow& row, const LabelledRow& upper, int32_t width, bool wrapX) {
+    const uint32_t* const upperLabels = upper.labels();
     const size_t count = row.count;
     if (count == 0 || upper.count == 0) return;
     const uint16_t* const columns = row.columns.data();
@@ -536,8 +495,8 @@ void JoinLabelledRows(LabelSets& sets, const LabelledRow& row, const RowReach& u
         for (uint32_t r = from; r < past; ++r) sets.Join(labels[i], upperLabels[r]);
     }
     if (wrapX) {
-        if (columns[0] == 0 && upper.lastEnd == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
-        if (columns[2 * count - 1] == width && upper.firstStart == 0) sets.Join(labels[count - 1], upperLabels[0]);
+        if (columns[0] == 0 && upper.LastEnd() == width - 1) sets.Join(labels[0], upperLabels[upper.count - 1]);
+        if (columns[2 * count - 1] == width && upper.FirstStart() == 0) sets.Join(labels[count - 1], upperLabels[0]);
     }
 }
 
@@ -547,21 +506,19 @@ template <class OnRow>
 void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&& onRow) {
     const size_t words = land.rowWords();
     std::vector<uint32_t> more;
-    RowReach upper(words);
-    LabelledRow rows[2] = {LabelledRow(map.width), LabelledRow(map.width)};
-    LabelledRow first(map.width);  // row 0, for a map that wraps across its height
+    LabelledRow rows[2] = {LabelledRow(map.width, words), LabelledRow(map.width, words)};
+    LabelledRow first(map.width, words);  // row 0, for a map that wraps across its height
     for (int32_t y = 0; y < map.height; ++y) {
         LabelledRow& row = rows[y & 1];
-        const LabelledRow& above = rows[(y & 1) ^ 1];
-        row.count = RowRuns(land.Row(y), words, map.width, row.columns.data());
-        LabelRow(sets, row, upper, above.labels(), map.width, map.wrapX, more);
+        const LabelledRow& above = rows[(y & 1) ^ 1];  // no runs above row 0
+        row.count = RowRuns(land.Row(y), words, map.width, row.columns.data(), row.turnsBefore.data());
+        LabelRow(sets, row, above, map.width, map.wrapX, more);
         onRow(y, static_cast<const LabelledRow&>(row));
-        upper.Read(land.Row(y), words, row.columns.data(), row.count);
         if (y == 0 && map.wrapY) first = row;
     }
     // Row 0 lies below the last row when the map wraps across its height.
     if (map.wrapY && map.height > 1) {
-        JoinLabelledRows(sets, first, upper, rows[(map.height - 1) & 1].labels(), map.width, map.wrapX);
+        JoinLabelledRows(sets, first, rows[(map.height - 1) & 1], map.width, map.wrapX);
     }
 }
 
@@ -659,6 +616,37 @@ inline void StoreEight(uint16_t* at, uint16_t value) {
     uint16_t eight[8];
     std::fill(eight, eight + 8, value);
     std::memcpy(at, eight, sizeof eight);
+}
+
+// Per value of a byte of the land bitmap, its eight squares' entries as
+// they are or'ed with: kNotLand where a bit is clear, 0 where it is set.
+struct SeaLanes {
+    uint16_t lanes[256][8];
+    constexpr SeaLanes() : lanes() {
+        for (int b = 0; b < 256; ++b) {
+            for (int k = 0; k < 8; ++k) lanes[b][k] = ((b >> k) & 1) ? 0 : kNotLand;
+        }
+    }
+};
+constexpr SeaLanes kSeaLanes;
+
+// The entries of a row (`row`, which may be written up to its words of
+// squares) whose squares are clear in `bits` become kNotLand; the others
+// stay. kNotLand is all ones, so each square is or'ed with its lane.
+void KeepLand(uint16_t* row, const BitWord* bits, size_t width) {
+    const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(bits);
+    const size_t blocks = (width + 7) / 8;
+    for (size_t j = 0; j < blocks; ++j) {
+        const uint16_t* const sea = kSeaLanes.lanes[bytes[j]];
+        uint16_t* const at = row + 8 * j;
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_or_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sea))));
+#else
+        for (int k = 0; k < 8; ++k) at[k] |= sea[k];
+#endif
+    }
 }
 
 // A row's bits spread to their left and right neighbours (across the edge
@@ -819,10 +807,11 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     std::vector<BitWord> near(land.rowWords());
 
     // Pass 2: the rows from the bottom up, each made in a row of its own
-    // (not land, then each run's first sixteen entries, any further ones
-    // eight at a time, then sixteen not land from the run's end on, which
-    // the next run overwrites: no branch on a run's length up to sixteen)
-    // and copied into the grid once the row above it is made.
+    // (each run's first sixteen entries, any further ones eight at a time,
+    // the entries past a run's end overwritten by the next run; then every
+    // square off the runs not land, from the land bitmap: no branch on a
+    // run's length up to sixteen, nor on the coast's shape) and copied into
+    // the grid once the row above it is made.
     std::vector<uint16_t> made[2] = {std::vector<uint16_t>(width + 16), std::vector<uint16_t>(width + 16)};
     auto finish = [&](int32_t y) {
         uint16_t* const row = made[y & 1].data();
@@ -833,9 +822,6 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         uint16_t* const out = made[y & 1].data();
         const size_t count = rowRuns[static_cast<size_t>(y)];
         runs -= count;
-        size_t x = 0;
-        for (; x + 8 <= width; x += 8) StoreEight(out + x, kNotLand);
-        for (; x < width; ++x) out[x] = kNotLand;
         const unsigned char* const last = store.Run(runs + count);
         unsigned outOfNumbers = 0;  // whether a run of the row is
         for (const unsigned char* run = store.Run(runs); run != last; run += RunStore::kRunBytes) {
@@ -849,10 +835,9 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             StoreEight(from, v);
             StoreEight(from + 8, v);
             for (uint16_t* at = from + 16; at < to; at += 8) StoreEight(at, v);
-            StoreEight(to, kNotLand);
-            StoreEight(to + 8, kNotLand);
             outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
         }
+        KeepLand(out, land.Row(y), width);
         // Groups out of numbers leave the land bitmap, which from here on
         // holds the numbered squares only.
         if (outOfNumbers != 0) DropOutOfNumbers(land.Row(y), out, width);

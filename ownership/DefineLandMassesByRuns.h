@@ -11,8 +11,10 @@
 
 namespace tarnvale {
 
-// The widest map the runs form takes: a run's columns are kept in 16 bits.
-constexpr int32_t kWidestForRuns = 65535;
+// The widest map the runs form takes: a run's columns, and the count of a
+// row's turns from sea to land and back (one more than its columns at
+// most), are kept in 16 bits.
+constexpr int32_t kWidestForRuns = 65534;
 
 // Phases 1 and 2 of the definition, on a map at most kWidestForRuns wide:
 // adds every land mass to `landMasses` with its square count and writes

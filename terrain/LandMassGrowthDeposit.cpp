@@ -380,9 +380,16 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& wor
     int32_t remaining = g.remaining;
     int32_t placed = 0;
     int next = 0;  // the block square whose word is the stream's next
+    // The marks stay in place while the stream does not refill: the loop's
+    // Reserve is the only place where it can, and renews them when it does.
+    g.keepMarks.Renew(words);
     while (open != 0) {
         // Enough words for the rest of the block and one coast.
-        words.Reserve(kSquareCount - next + kCoastDraws);
+        const int need = kSquareCount - next + kCoastDraws;
+        if (__builtin_expect(words.Buffered() < need, 0)) {
+            words.Reserve(need);
+            g.keepMarks.Renew(words);
+        }
         const int k = __builtin_ctz(open);
         open &= open - 1;
         words.Skip(k - next);
@@ -391,7 +398,7 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& wor
         words.Skip(1);
         if (!place) continue;
         ++placed;
-        words.Skip(reach.LandAndCoast(kByColumn, k, g.keepMarks.Of(words)));
+        words.Skip(reach.LandAndCoast(kByColumn, k, g.keepMarks.Marked(words)));
         if (--remaining == 0) {  // the rest of the block draws nothing
             PrefetchNextCentre(g, words);
             next = kSquareCount;

@@ -205,11 +205,16 @@ class KeepMarks {
 public:
     KeepMarks(int32_t below, bool wide) : below_(below), wide_(wide) {}
 
-    // The marks of the stream's next words, bit j for the word j ahead: the
-    // words made readable by the last Reserve, up to 25 of them (57 on 64-bit
-    // targets), have their marks in place; the bits above them mean nothing.
-    inline uintptr_t Of(const WordStream& words) {
+    // Marks the buffered words again if the source refilled since they were
+    // marked (or they never were).
+    inline void Renew(const WordStream& words) {
         if (words.Refills() != refills_ || !from_) Mark(words);
+    }
+    // The marks of the stream's next words, bit j for the word j ahead, where
+    // nothing refilled the source since the last Renew: the words made
+    // readable by the last Reserve, up to 25 of them (57 on 64-bit targets),
+    // have their marks in place; the bits above them mean nothing.
+    inline uintptr_t Marked(const WordStream& words) const {
         const size_t i = static_cast<size_t>(words.Ahead() - from_);
         uintptr_t bits;
         std::memcpy(&bits, marks_ + (i >> 3), sizeof bits);
@@ -244,6 +249,7 @@ struct Growth {
     int32_t remaining;       // squares of the budget still to place
     int32_t landSquares;     // squares written as land so far, all land masses
     KeepMarks keepMarks;     // the keeping test of the buffered words (bit-deposit coasts)
+    bool planesPastCache;    // the planes do not stay in a core's own cache
 };
 
 namespace {
@@ -411,7 +417,9 @@ inline void LiteralBlock(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordS
 // nothing, its walk ends after its two steps (four words), and the next
 // land mass's centre is drawn from the two words after those. The centre
 // would otherwise wait for its squares at the start of every land mass.
+// Only where the planes do not stay in the caches.
 inline void PrefetchNextCentre(Growth& g, WordStream& words) {
+    if (!g.planesPastCache) return;
     words.Reserve(6);
     const int32_t cx = static_cast<int32_t>(g.widthRange.Reduce(words.Peek(4)));
     const int32_t cy = static_cast<int32_t>(g.heightRange.Reduce(words.Peek(5)));
@@ -425,6 +433,11 @@ inline void PrefetchNextCentre(Growth& g, WordStream& words) {
     }
 }
 
+// Planes of this many bytes and more are taken not to stay in a core's own
+// cache while the land masses grow; smaller ones keep their lines there, and
+// asking for them ahead only costs instructions.
+constexpr int64_t kPlanesPastCache = int64_t{1} << 20;
+
 // The growth of every land mass on `fill` at this fragmentation.
 inline Growth MakeGrowth(FillMap& fill, const MapView& map, int32_t fragmentation, bool wideMarks) {
     return Growth{fill,
@@ -436,7 +449,8 @@ inline Growth MakeGrowth(FillMap& fill, const MapView& map, int32_t fragmentatio
                   PercentBelow(fragmentation / 2 + 45),
                   0,
                   0,
-                  KeepMarks(fragmentation / 2 + 45, wideMarks)};
+                  KeepMarks(fragmentation / 2 + 45, wideMarks),
+                  static_cast<int64_t>(fill.ColumnBytes()) * map.width >= kPlanesPastCache};
 }
 
 // Whether the block of the centre (cx, cy) and its coasts reach 9 x 9

@@ -207,17 +207,21 @@ TEST(DefineLandMasses, SameAsTheLiteralRulesOnRandomMaps) {
 
 // The operations' choice of form on maps narrower than four squares, as wide
 // as a row's words of bits on either target (a run reaching the last column
-// ends past the last word), as wide as the runs form takes (columns counted
-// in 16 bits) and one wider.
+// ends past the last word), as wide as the runs form takes (columns and a
+// row's turns counted in 16 bits) and one wider; random squares, and rows of
+// land and sea in turn, the most runs a row holds.
 TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
     std::mt19937 gen(20261220);
     const char codes[] = {'.', '.', ',', 'x', '#', '#', 'h'};
-    const int32_t sizes[][2] = {{1, 9}, {3, 7}, {32, 9}, {64, 7}, {128, 5}, {kWidestForRuns, 3}, {kWidestForRuns + 1, 3}};
+    const int32_t sizes[][3] = {{1, 9, 0},  {3, 7, 0},  {32, 9, 0}, {64, 7, 0},
+                                {128, 5, 0}, {64, 4, 1}, {kWidestForRuns, 3, 0}, {kWidestForRuns + 1, 3, 0},
+                                {kWidestForRuns - 1, 3, 1}, {kWidestForRuns, 3, 1}, {kWidestForRuns + 1, 3, 1}};
     for (const auto& size : sizes) {
         const int32_t w = size[0], h = size[1];
+        const bool striped = size[2] != 0;
         MapHolder map(w, h, '.');
         for (int32_t x = 0; x < w; ++x) {
-            for (int32_t y = 0; y < h; ++y) map.Set(x, y, codes[gen() % sizeof codes]);
+            for (int32_t y = 0; y < h; ++y) map.Set(x, y, striped ? (x % 2 == 0 ? '#' : '.') : codes[gen() % sizeof codes]);
         }
         const std::vector<CitySite> sites = {Site(0, 0, 0), Site(w - 1, h - 1, 1)};
         for (const bool wrap : {false, true}) {
