@@ -128,11 +128,12 @@ inline __m128i EightCodes(uint32_t land, uint32_t coastOnly) {
 // `land` and their coast bytes `stride` bytes on, on a map where every
 // square that is neither land nor coast is sea: land `C`, coast that is not
 // land `s`, the rest `S`. Every code follows from the planes, so nothing is
-// read from the host's map. On a map larger than a core's own cache the 64
-// bytes at `codes` (a whole cache line) are written past the caches
-// (kStream): no line of the host's map is read in to be written, and the
-// host's map does not push the planes out of the caches. A small one stays
-// in the caches for the stages after.
+// read from the host's map. On a map that the caches shared by the cores
+// cannot be expected to hold the 64 bytes at `codes` (a whole cache line)
+// are written past the caches (kStream): no line of the host's map is read
+// in to be written, and the host's map does not push the planes out of the
+// caches. A smaller one stays in the caches for the stages after, which
+// read it next.
 struct LinesFromTables {
     template <bool kStream>
     static void Write(TerrainCode* codes, const uint8_t* land, size_t stride) {
@@ -154,8 +155,10 @@ struct LinesFromTables {
     }
 };
 
-// Host maps of this many bytes and more are written past the caches.
-constexpr int64_t kStreamedMap = int64_t{1} << 20;
+// Host maps of this many bytes and more (from 2048 x 2048 squares) are
+// written past the caches; a map of 1024 x 1024 squares (2 MiB) is written
+// through them, as the stages after the filling then find it there.
+constexpr int64_t kStreamedMap = int64_t{1} << 23;
 
 }  // namespace
 
