@@ -117,7 +117,7 @@ bool ByRuns(const MapView& map) {
 }
 
 // Whether the runs form makes its land bitmap by table look-ups.
-bool LookUpLandBits(const ProcessorForms& forms) { return !forms.plainRules && forms.landBitsByLookUp; }
+bool LookUpLandBits(const ProcessorForms& forms) { return !forms.plainRules && forms.landMassesByLookUp; }
 
 }  // namespace
 

@@ -47,7 +47,7 @@
 #include <type_traits>
 
 #include "grid/BitWord.h"
-#include "ownership/DefineLandMassesLandBits.h"
+#include "ownership/DefineLandMassesLookUp.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -169,7 +169,7 @@ bool LandCodesLow(const uint8_t* isLand) {
 // from top to bottom, each in its own order, and their bits written as one
 // byte of each row's words (the targets are little-endian). With `byLookUp`
 // and every land code in 1 .. 127, 32 rows at a time by table look-ups
-// (DefineLandMassesLandBitsAvx2.cpp).
+// (DefineLandMassesLookUpAvx2.cpp).
 RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vector<CitySite>& sites, bool byLookUp) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes of a word in column order");
     std::vector<uint8_t> landCode(65536);
@@ -182,7 +182,7 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     uint8_t* const bytes = reinterpret_cast<uint8_t*>(land.Row(0));
     const int32_t height = map.height;
     int32_t compared = 0;
-#if defined(TARNVALE_LAND_BITS_BY_LOOK_UP)
+#if defined(TARNVALE_LAND_MASSES_BY_LOOK_UP)
     if (byLookUp && LandCodesLow(isLand)) {
         uint8_t lowFour[16] = {}, highFour[16] = {};
         for (uint32_t c = 1; c < 128; ++c) {
@@ -792,8 +792,11 @@ void AddLandMasses(LandMassTable& landMasses, const std::vector<int32_t>& square
 }  // namespace
 
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
-                            const MapView& map, const TerrainTable& terrain, bool landBitsByLookUp) {
-    RowBits land = LandBits(map, terrain, sites, landBitsByLookUp);
+                            const MapView& map, const TerrainTable& terrain, bool byLookUp) {
+#if !defined(TARNVALE_LAND_MASSES_BY_LOOK_UP)
+    byLookUp = false;
+#endif
+    RowBits land = LandBits(map, terrain, sites, byLookUp);
     uint16_t* const entries = landMassGrid.data();
     const size_t width = static_cast<size_t>(map.width);
 
@@ -841,6 +844,9 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     // run's length up to sixteen, nor on the coast's shape) and copied into
     // the grid once the row above it is made.
     std::vector<uint16_t> made[2] = {std::vector<uint16_t>(width + 16), std::vector<uint16_t>(width + 16)};
+    // With look-ups, each row's run values in order, with room for one entry
+    // before them and eight after.
+    std::vector<uint16_t> rowValues(byLookUp ? width / 2 + 16 : 0);
     auto finish = [&](int32_t y) {
         uint16_t* const row = made[y & 1].data();
         if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, near.data());
@@ -852,7 +858,21 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         runs -= count;
         const unsigned char* const last = store.Run(runs + count);
         unsigned outOfNumbers = 0;  // whether a run of the row is
-        for (const unsigned char* run = store.Run(runs); run != last; run += RunStore::kRunBytes) {
+#if defined(TARNVALE_LAND_MASSES_BY_LOOK_UP)
+        if (byLookUp) {
+            uint16_t* const runValue = rowValues.data() + 1;
+            for (size_t k = 0; k < count; ++k) {
+                uint32_t label;
+                std::memcpy(&label, store.Run(runs + k) + 4, 4);
+                const uint16_t v = value[label];
+                runValue[k] = v;
+                outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
+            }
+            GridRowByLookUp(out, reinterpret_cast<const uint8_t*>(land.Row(y)), (width + 7) / 8, runValue,
+                            kSeaLanes.lanes);
+        }
+#endif
+        for (const unsigned char* run = store.Run(runs); !byLookUp && run != last; run += RunStore::kRunBytes) {
             uint16_t columns[2];
             uint32_t label;
             std::memcpy(columns, run, 4);
@@ -865,7 +885,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             for (uint16_t* at = from + 16; at < to; at += 8) StoreEight(at, v);
             outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
         }
-        KeepLand(out, land.Row(y), width);
+        if (!byLookUp) KeepLand(out, land.Row(y), width);
         // Groups out of numbers leave the land bitmap, which from here on
         // holds the numbered squares only.
         if (outOfNumbers != 0) DropOutOfNumbers(land.Row(y), out, width);
@@ -879,8 +899,8 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
 }
 
 void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
-                               const TerrainTable& terrain, bool landBitsByLookUp) {
-    const RowBits land = LandBits(map, terrain, sites, landBitsByLookUp);
+                               const TerrainTable& terrain, bool byLookUp) {
+    const RowBits land = LandBits(map, terrain, sites, byLookUp);
     // The cities row by row (sorted by counting), so that each finds its run
     // while its row's runs are at hand: the last run of the row starting at
     // or before its column, if that run reaches the column.

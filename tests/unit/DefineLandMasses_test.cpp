@@ -77,7 +77,7 @@ void TableByRuns(LandMassTable& table, const std::vector<CitySite>& sites, const
 }
 void TableByRunsLookingUp(LandMassTable& table, const std::vector<CitySite>& sites, const MapView& map,
                           const TerrainTable& terrain) {
-    NumberLandMassTableByRuns(table, sites, map, terrain, ChooseForms().landBitsByLookUp);
+    NumberLandMassTableByRuns(table, sites, map, terrain, ChooseForms().landMassesByLookUp);
 }
 const TableForm kTableForms[] = {TableAsChosen, TableByRuns, TableByRunsLookingUp};
 

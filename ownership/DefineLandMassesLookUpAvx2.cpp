@@ -9,9 +9,9 @@
 // Only what this file defines is compiled with AVX2, and all of it but the
 // form itself lies in an unnamed namespace, so no code made for newer
 // instructions can stand in for the other forms'.
-#include "ownership/DefineLandMassesLandBits.h"
+#include "ownership/DefineLandMassesLookUp.h"
 
-#if defined(TARNVALE_LAND_BITS_BY_LOOK_UP)
+#if defined(TARNVALE_LAND_MASSES_BY_LOOK_UP)
 
 #include <immintrin.h>
 
@@ -50,7 +50,44 @@ inline __m256i EightColumns(const uint16_t* const* k, int32_t y, __m256i low, __
     return bits;
 }
 
+// Per byte of run starts: the byte pairs of a shuffle that give entry k the
+// run value t words on, t the starts at position k or below; and the starts.
+struct RunPicks {
+    uint8_t pick[256][16];
+    uint8_t count[256];
+    constexpr RunPicks() : pick(), count() {
+        for (int b = 0; b < 256; ++b) {
+            int t = 0;
+            for (int k = 0; k < 8; ++k) {
+                t += (b >> k) & 1;
+                pick[b][2 * k] = static_cast<uint8_t>(2 * t);
+                pick[b][2 * k + 1] = static_cast<uint8_t>(2 * t + 1);
+            }
+            count[b] = static_cast<uint8_t>(t);
+        }
+    }
+};
+constexpr RunPicks kRunPicks;
+
 }  // namespace
+
+void GridRowByLookUp(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
+                     const uint16_t (*sea)[8]) {
+    // The values from the run reaching into the block from before it on.
+    const uint16_t* window = runValues - 1;
+    unsigned before = 0;  // whether the square before the block is land
+    for (size_t j = 0; j < blocks; ++j, out += 8) {
+        const unsigned bits = land[j];
+        const unsigned starts = bits & ~((bits << 1) | before) & 0xFFu;
+        before = bits >> 7;
+        const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+        const __m128i picked =
+            _mm_shuffle_epi8(values, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRunPicks.pick[starts])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_or_si128(picked, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sea[bits]))));
+        window += kRunPicks.count[starts];
+    }
+}
 
 void LandBitsByLookUp(const uint16_t* const* columns, int32_t width, int32_t rows, const uint8_t* lowFour,
                       const uint8_t* highFour, uint8_t* bytes, size_t rowBytes) {
