@@ -241,7 +241,7 @@ void DefineLandMasses(benchmark::State& state) {
             grid = std::make_unique<LandMassGrid>(map.width(), map.height());
         },
         [&] {
-            tarnvale::DefineLandMasses(*table, *grid, sites, view, BenchTerrain());
+            tarnvale::DefineLandMasses(*table, *grid, sites, view, BenchTerrain(), ChooseForms());
             landMasses = table->size();
         },
         options);

@@ -62,6 +62,7 @@ tarnvale_layer(tarnvale_terrain LINKS tarnvale_grid SOURCES
 tarnvale_layer(tarnvale_ownership LINKS tarnvale_grid SOURCES
   ${TARNVALE_LAYER_ROOT}/ownership/DefineLandMasses.cpp
   ${TARNVALE_LAYER_ROOT}/ownership/DefineLandMassesByRuns.cpp
+  ${TARNVALE_LAYER_ROOT}/ownership/DefineLandMassesLandBitsAvx2.cpp
   ${TARNVALE_LAYER_ROOT}/ownership/OwnerEngine.cpp
   ${TARNVALE_LAYER_ROOT}/ownership/PositionUnits.cpp
   ${TARNVALE_LAYER_ROOT}/ownership/RefineLandMasses.cpp)

@@ -116,21 +116,24 @@ bool ByRuns(const MapView& map) {
     return map.width >= kNarrowestForRuns && map.width <= kWidestForRuns;
 }
 
+// Whether the runs form makes its land bitmap by table look-ups.
+bool LookUpLandBits(const ProcessorForms& forms) { return !forms.plainRules && forms.landBitsByLookUp; }
+
 }  // namespace
 
 void DefineLandMasses(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
-                      const MapView& map, const TerrainTable& terrain) {
+                      const MapView& map, const TerrainTable& terrain, const ProcessorForms& forms) {
     if (!ByRuns(map)) {
         DefineLandMassesByScanAndFill(landMasses, landMassGrid, sites, map, terrain);
     } else {
-        DefineLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
+        DefineLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain, forms);
     }
 }
 
 void DefineLandMassTable(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
-                         const TerrainTable& terrain) {
+                         const TerrainTable& terrain, const ProcessorForms& forms) {
     if (ByRuns(map)) {
-        NumberLandMassTableByRuns(landMasses, sites, map, terrain);
+        NumberLandMassTableByRuns(landMasses, sites, map, terrain, LookUpLandBits(forms));
     } else {
         LandMassGrid landMassGrid(map.width, map.height);
         DefineLandMassesByScanAndFill(landMasses, landMassGrid, sites, map, terrain);
@@ -138,8 +141,8 @@ void DefineLandMassTable(LandMassTable& landMasses, const std::vector<CitySite>&
 }
 
 void DefineLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
-                            const MapView& map, const TerrainTable& terrain) {
-    NumberLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain);
+                            const MapView& map, const TerrainTable& terrain, const ProcessorForms& forms) {
+    NumberLandMassesByRuns(landMasses, landMassGrid, sites, map, terrain, LookUpLandBits(forms));
     AttachCities(landMasses, landMassGrid, sites);
 }
 

@@ -47,6 +47,7 @@
 #include <type_traits>
 
 #include "grid/BitWord.h"
+#include "ownership/DefineLandMassesLandBits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -154,10 +155,22 @@ void CompareAllColumns(const MapView& map, int32_t rows, size_t count, const __m
 }
 #endif
 
+// Whether the land bitmap's look-up form takes these land codes (`isLand`
+// per code): all of them lie in 1 .. 127.
+bool LandCodesLow(const uint8_t* isLand) {
+    if (isLand[0]) return false;
+    for (uint32_t c = 128; c < 65536; ++c) {
+        if (isLand[c]) return false;
+    }
+    return true;
+}
+
 // The land bitmap. Eight columns of the host's map are read side by side
 // from top to bottom, each in its own order, and their bits written as one
-// byte of each row's words (the targets are little-endian).
-RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vector<CitySite>& sites) {
+// byte of each row's words (the targets are little-endian). With `byLookUp`
+// and every land code in 1 .. 127, 32 rows at a time by table look-ups
+// (DefineLandMassesLandBitsAvx2.cpp).
+RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vector<CitySite>& sites, bool byLookUp) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes of a word in column order");
     std::vector<uint8_t> landCode(65536);
     for (uint32_t c = 0; c < 65536; ++c) {
@@ -168,6 +181,23 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     const size_t rowBytes = land.rowWords() * sizeof(BitWord);
     uint8_t* const bytes = reinterpret_cast<uint8_t*>(land.Row(0));
     const int32_t height = map.height;
+    int32_t compared = 0;
+#if defined(TARNVALE_LAND_BITS_BY_LOOK_UP)
+    if (byLookUp && LandCodesLow(isLand)) {
+        uint8_t lowFour[16] = {}, highFour[16] = {};
+        for (uint32_t c = 1; c < 128; ++c) {
+            if (isLand[c]) lowFour[c & 15] |= static_cast<uint8_t>(1u << (c >> 4));
+        }
+        for (int h = 0; h < 8; ++h) highFour[h] = static_cast<uint8_t>(1u << h);
+        compared = height - height % 32;
+        LandBitsByLookUp(map.grid, map.width, compared, lowFour, highFour, bytes, rowBytes);
+        byLookUp = true;
+    } else {
+        byLookUp = false;
+    }
+#else
+    byLookUp = false;
+#endif
 #if defined(__SSE2__)
     // With a few land codes, sixteen rows of eight columns at a time by
     // comparing the codes with each of them; the rows left after the last
@@ -178,8 +208,8 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     for (uint32_t c = 0; c < 65536 && landCodes.size() <= kMostComparedCodes; ++c) {
         if (isLand[c]) landCodes.push_back(static_cast<uint16_t>(c));
     }
-    const bool few = !landCodes.empty() && landCodes.size() <= kMostComparedCodes;
-    const int32_t compared = few ? height - height % 16 : 0;
+    const bool few = !byLookUp && !landCodes.empty() && landCodes.size() <= kMostComparedCodes;
+    if (few) compared = height - height % 16;
     const bool byBytes = std::all_of(landCodes.begin(), landCodes.end(), [](uint16_t c) { return c >= 1 && c <= 254; });
     __m128i wanted[kMostComparedCodes];
     const size_t wantedCount = std::min(landCodes.size(), kMostComparedCodes);
@@ -189,8 +219,6 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     }
     if (few && byBytes) CompareAllColumns<true>(map, compared, wantedCount, wanted, bytes, rowBytes);
     if (few && !byBytes) CompareAllColumns<false>(map, compared, wantedCount, wanted, bytes, rowBytes);
-#else
-    const int32_t compared = 0;
 #endif
     int32_t x = 0;
     for (; x + 8 <= map.width; x += 8) {
@@ -764,8 +792,8 @@ void AddLandMasses(LandMassTable& landMasses, const std::vector<int32_t>& square
 }  // namespace
 
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
-                            const MapView& map, const TerrainTable& terrain) {
-    RowBits land = LandBits(map, terrain, sites);
+                            const MapView& map, const TerrainTable& terrain, bool landBitsByLookUp) {
+    RowBits land = LandBits(map, terrain, sites, landBitsByLookUp);
     uint16_t* const entries = landMassGrid.data();
     const size_t width = static_cast<size_t>(map.width);
 
@@ -851,8 +879,8 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
 }
 
 void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
-                               const TerrainTable& terrain) {
-    const RowBits land = LandBits(map, terrain, sites);
+                               const TerrainTable& terrain, bool landBitsByLookUp) {
+    const RowBits land = LandBits(map, terrain, sites, landBitsByLookUp);
     // The cities row by row (sorted by counting), so that each finds its run
     // while its row's runs are at hand: the last run of the row starting at
     // or before its column, if that run reaches the column.

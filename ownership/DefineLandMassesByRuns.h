@@ -20,14 +20,15 @@ constexpr int32_t kWidestForRuns = 65534;
 // adds every land mass to `landMasses` with its square count and writes
 // every square's final entry into `landMassGrid` (all kUnvisited on entry),
 // exactly as the scan and its fills leave them, also where the numbers run
-// out. Attaches no city.
+// out. Attaches no city. With `landBitsByLookUp` (for processors with
+// AVX2), the land bitmap by table look-ups where the land codes allow it.
 void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGrid, const std::vector<CitySite>& sites,
-                            const MapView& map, const TerrainTable& terrain);
+                            const MapView& map, const TerrainTable& terrain, bool landBitsByLookUp = false);
 
 // The land masses alone, on a map at most kWidestForRuns wide: the same
 // table as NumberLandMassesByRuns gives, with every city attached to its
 // land mass, and no grid.
 void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<CitySite>& sites, const MapView& map,
-                               const TerrainTable& terrain);
+                               const TerrainTable& terrain, bool landBitsByLookUp = false);
 
 }  // namespace tarnvale

@@ -31,7 +31,7 @@ void RunOwnerEngine(const OperationContext& context, const MapView& map, const s
     // Only the land masses are read after the definition, so none of the
     // engine's stages keeps the number of every square.
     AnnounceStep(progress, true, 0, owner_report::kDefining);
-    DefineLandMassTable(landMasses, sites, map, context.rules().Terrain());
+    DefineLandMassTable(landMasses, sites, map, context.rules().Terrain(), context.forms());
 
     AnnounceStep(progress, args.stageAtEveryStep, 333, owner_report::kRefining);
     std::vector<const LandMass*> chosen;

@@ -10,6 +10,15 @@
 // square the test of its own word in one instruction. The blocks near the top
 // and bottom rows and on the smallest maps take the literal rule, as in the
 // bit-plane form.
+//
+// A block's reach (its 9 x 9 squares) is packed into two 64-bit words of
+// land and two of coast, five columns of twelve bits in each, so that a new
+// square's 5 x 5 neighbourhood is two shifts away. On 64-bit targets they
+// are general registers; on 32-bit targets each lies in an SSE2 register,
+// where a 64-bit shift by a variable count is one instruction, and the
+// neighbourhood is gathered into 25 bits for the 32-bit deposit and spread
+// back after it. The merge marks the groups of rows where the block laid
+// land or new coast, several columns at once by bit extraction.
 #include <immintrin.h>
 
 #include "terrain/LandMassGrowthForms.h"

@@ -13,6 +13,7 @@ ProcessorForms ChooseForms() {
 #endif
     forms.wideTests = p.avx2;
     forms.wideLines = p.avx2;
+    forms.landBitsByLookUp = p.avx2;
     forms.plainRules = false;
     // Bit deposit pays only where pdep takes a few cycles; the bands want the
     // eight-at-a-time tests as well.

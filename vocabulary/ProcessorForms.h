@@ -16,6 +16,7 @@ struct ProcessorForms {
     bool wideLines = false;       // the filling's host map written 32 codes in two stores (AVX2)
     bool fillByDeposit = false;   // the filling's coasts by bit deposit
     bool bandsByDeposit = false;  // the bands' rows by bit deposit, tested eight at a time
+    bool landBitsByLookUp = false;  // the land-mass definition's land bitmap by table look-ups (AVX2)
 };
 
 // The forms for the processor the library runs on (as far as LimitProcessor

@@ -33,7 +33,26 @@ struct Form {
     const char* name;
     DefineForm define;
 };
-const Form kForms[] = {{"by runs", DefineLandMassesByRuns}, {"by scan and fill", DefineLandMassesByScanAndFill}};
+// The runs form with the land bitmap for any processor, and with this
+// processor's forms (the bitmap by table look-ups where it has AVX2).
+void ByRunsPlain(LandMassTable& table, LandMassGrid& grid, const std::vector<CitySite>& sites, const MapView& map,
+                 const TerrainTable& terrain) {
+    DefineLandMassesByRuns(table, grid, sites, map, terrain, PlainForms());
+}
+void ByRunsChosen(LandMassTable& table, LandMassGrid& grid, const std::vector<CitySite>& sites, const MapView& map,
+                  const TerrainTable& terrain) {
+    DefineLandMassesByRuns(table, grid, sites, map, terrain, ChooseForms());
+}
+const Form kForms[] = {{"by runs", ByRunsPlain},
+                       {"by scan and fill", DefineLandMassesByScanAndFill},
+                       {"by runs, this processor's forms", ByRunsChosen}};
+const Form kRunsForms[] = {kForms[0], kForms[2]};
+
+// The form the operations choose, with this processor's forms.
+void AsChosen(LandMassTable& table, LandMassGrid& grid, const std::vector<CitySite>& sites, const MapView& map,
+              const TerrainTable& terrain) {
+    DefineLandMasses(table, grid, sites, map, terrain, ChooseForms());
+}
 
 Defined Define(const Form& form, MapHolder& map, bool wrapX, bool wrapY, const std::vector<CitySite>& sites = {}) {
     Defined d;
@@ -48,7 +67,19 @@ CitySite Site(int32_t x, int32_t y, int32_t index, int32_t size = 10) { return C
 // The land masses alone, by the form the owner engine takes and by the
 // runs form on any width.
 using TableForm = void (*)(LandMassTable&, const std::vector<CitySite>&, const MapView&, const TerrainTable&);
-const TableForm kTableForms[] = {DefineLandMassTable, NumberLandMassTableByRuns};
+void TableAsChosen(LandMassTable& table, const std::vector<CitySite>& sites, const MapView& map,
+                   const TerrainTable& terrain) {
+    DefineLandMassTable(table, sites, map, terrain, ChooseForms());
+}
+void TableByRuns(LandMassTable& table, const std::vector<CitySite>& sites, const MapView& map,
+                 const TerrainTable& terrain) {
+    NumberLandMassTableByRuns(table, sites, map, terrain, false);
+}
+void TableByRunsLookingUp(LandMassTable& table, const std::vector<CitySite>& sites, const MapView& map,
+                          const TerrainTable& terrain) {
+    NumberLandMassTableByRuns(table, sites, map, terrain, ChooseForms().landBitsByLookUp);
+}
+const TableForm kTableForms[] = {TableAsChosen, TableByRuns, TableByRunsLookingUp};
 
 // Same numbers, square counts and cities (by index, in order).
 void ExpectSameTable(const LandMassTable& got, const LandMassTable& want, const std::string& what) {
@@ -227,7 +258,7 @@ TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
         for (const bool wrap : {false, true}) {
             std::map<int32_t, LiteralMass> literal;
             const std::vector<uint16_t> want = LiteralDefine(map.View(wrap, wrap), fixture::Terrain(), sites, literal);
-            const Defined got = Define(Form{"as the operations choose", DefineLandMasses}, map, wrap, wrap, sites);
+            const Defined got = Define(Form{"as the operations choose", AsChosen}, map, wrap, wrap, sites);
             ASSERT_EQ(got.grid, want) << w << " x " << h << (wrap ? ", wrapping" : "");
             ASSERT_EQ(got.table.size(), literal.size()) << w << " x " << h;
             LandMassTable alone;
@@ -237,10 +268,11 @@ TEST(DefineLandMasses, NarrowAndWideMapsSameAsTheLiteralRules) {
     }
 }
 
-// Land codes of every width: codes that share a land code's low byte, or
-// lie beyond the byte range, are not land unless the table says so; and a
-// table with land codes above 254 is read as well. Maps tall and wide enough
-// for the land bitmap's blocks of sixteen rows.
+// Land codes of every width: codes that share a land code's low byte (or
+// its low or high four bits), or lie beyond the byte range, are not land
+// unless the table says so; tables with land codes from 128 on, above 254,
+// and more of them than the comparisons take, are read as well. Maps tall
+// and wide enough for the land bitmap's blocks of sixteen and 32 rows.
 TEST(DefineLandMasses, WideCodesSameAsTheLiteralRules) {
     struct Case {
         const char* name;
@@ -250,13 +282,18 @@ TEST(DefineLandMasses, WideCodesSameAsTheLiteralRules) {
     const Case cases[] = {
         {"byte-wide land codes", {}, {'.', '#', 'h', 0x100 + '#', 0x8000 + '#', 0xFF, 0, 0xFFFF}},
         {"land codes above a byte", {{300, 2}, {0x8123, 3}, {0xFF, 4}}, {'.', '#', 300, 0x8123, 0x123, 0xFF, 0x100 + '#'}},
+        {"a land code from 128 on", {{0xC8, 2}}, {'.', '#', 0xC8, 0x48, 0xC3, 0x100 + 0xC8, 0x8000 + 0xC8}},
+        {"many land codes",
+         {{'A', 2}, {'B', 3}, {'D', 4}, {'F', 6}, {'G', 7}, {'J', 2}, {'K', 3}, {'L', 4}, {'N', 6}, {'Q', 7},
+          {'a', 2}, {'b', 3}, {'q', 4}, {'z', 6}, {'{', 2}},
+         {'.', ',', 'x', 'A', 'B', 'E', 'K', 'M', 'a', 'c', 'q', 'z', 'Z', 0x100 + 'A', 0x141, 'y', 0xC1}},
     };
     std::mt19937 gen(20261219);
     for (const Case& c : cases) {
         TerrainTable terrain = fixture::Terrain();
         for (const auto& [code, category] : c.extraTerrain) terrain.Add(code, category);
         for (int round = 0; round < 6; ++round) {
-            const int32_t w = 8 + static_cast<int32_t>(gen() % 40), h = 16 + static_cast<int32_t>(gen() % 40);
+            const int32_t w = 8 + static_cast<int32_t>(gen() % 140), h = 16 + static_cast<int32_t>(gen() % 64);
             MapHolder map(w, h, '.');
             for (int32_t x = 0; x < w; ++x) {
                 for (int32_t y = 0; y < h; ++y) map.Set(x, y, c.codes[gen() % c.codes.size()]);
@@ -264,11 +301,14 @@ TEST(DefineLandMasses, WideCodesSameAsTheLiteralRules) {
             const bool wrap = round % 2 == 1;
             std::map<int32_t, LiteralMass> literal;
             const std::vector<uint16_t> want = LiteralDefine(map.View(wrap, wrap), terrain, {}, literal);
-            LandMassTable table;
-            LandMassGrid grid(w, h);
-            DefineLandMassesByRuns(table, grid, {}, map.View(wrap, wrap), terrain);
-            ASSERT_EQ(std::vector<uint16_t>(grid.data(), grid.data() + grid.size()), want) << c.name << ", round " << round;
-            ASSERT_EQ(table.size(), literal.size()) << c.name << ", round " << round;
+            for (const Form& form : kRunsForms) {
+                LandMassTable table;
+                LandMassGrid grid(w, h);
+                form.define(table, grid, {}, map.View(wrap, wrap), terrain);
+                ASSERT_EQ(std::vector<uint16_t>(grid.data(), grid.data() + grid.size()), want)
+                    << c.name << ", " << form.name << ", round " << round;
+                ASSERT_EQ(table.size(), literal.size()) << c.name << ", " << form.name << ", round " << round;
+            }
         }
     }
 }
@@ -328,6 +368,7 @@ TEST(DefineLandMasses, FormsAgreeWhereTheNumbersRunOut) {
         const Defined want = Define(kForms[1], map, wrapX, wrapY, sites);
         const Defined got = Define(kForms[0], map, wrapX, wrapY, sites);
         ASSERT_EQ(got.grid, want.grid) << "round " << round;
+        ASSERT_EQ(Define(kForms[2], map, wrapX, wrapY, sites).grid, want.grid) << "round " << round << ", " << kForms[2].name;
         for (const TableForm tableForm : kTableForms) {
             LandMassTable table;
             tableForm(table, sites, map.View(wrapX, wrapY), fixture::Terrain());

@@ -1,0 +1,113 @@
+// The land bitmap by table look-ups with AVX2 (compiled with AVX2; chosen
+// only where the processor has it). Eight columns of the host's map are read
+// side by side, 32 rows at a time: each column's codes are narrowed to
+// bytes (those above 255 become 255 and those from 0x8000 on 0, neither a
+// land code), each byte's low and high four bits look up a bit set of their
+// own, and the byte is land where the two sets meet. The columns' bits are
+// gathered as one byte per row, as the comparisons with each land code do.
+//
+// Only what this file defines is compiled with AVX2, and all of it but the
+// form itself lies in an unnamed namespace, so no code made for newer
+// instructions can stand in for the other forms'.
+#include "ownership/DefineLandMassesLandBits.h"
+
+#if defined(TARNVALE_LAND_BITS_BY_LOOK_UP)
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace tarnvale {
+
+namespace {
+
+// How far ahead in a column the codes are asked for.
+constexpr int32_t kCodesAhead = 512;
+
+// Whether each of 32 rows of column `codes` is not land, 0 or -1 per byte,
+// rows 0 .. 7 and 16 .. 23 in the low lane and 8 .. 15 and 24 .. 31 in the
+// high one (the narrowing packs each lane by itself).
+inline __m256i LandOf(const uint16_t* codes, __m256i lowFour, __m256i highFour) {
+    _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + 16));
+    const __m256i narrow = _mm256_packus_epi16(a, b);
+    const __m256i four = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_and_si256(narrow, four);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(narrow, 4), four);
+    const __m256i meet = _mm256_and_si256(_mm256_shuffle_epi8(lowFour, low), _mm256_shuffle_epi8(highFour, high));
+    return _mm256_cmpeq_epi8(meet, _mm256_setzero_si256());  // -1 where not land
+}
+
+// Bit c of byte j: whether column c of the eight at `k` is land in row
+// y + j, with the rows in the order LandOf gives them.
+inline __m256i EightColumns(const uint16_t* const* k, int32_t y, __m256i low, __m256i high) {
+    __m256i bits = _mm256_setzero_si256();
+    for (int c = 0; c < 8; ++c) {
+        bits = _mm256_or_si256(bits, _mm256_andnot_si256(LandOf(k[c] + y, low, high),
+                                                         _mm256_set1_epi8(static_cast<char>(1 << c))));
+    }
+    return bits;
+}
+
+}  // namespace
+
+void LandBitsByLookUp(const uint16_t* const* columns, int32_t width, int32_t rows, const uint8_t* lowFour,
+                      const uint8_t* highFour, uint8_t* bytes, size_t rowBytes) {
+    const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowFour)));
+    const __m256i high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(highFour)));
+    int32_t x = 0;
+    // 64 columns at a time: eight bytes of each row written together, so
+    // that a line of the bitmap is written once for eight bytes (a byte at
+    // a time, each row's line is gone from the nearest cache before its
+    // next byte comes).
+    for (; x + 64 <= width; x += 64) {
+        const uint16_t* const* const k = columns + x;
+        uint8_t* const out = bytes + x / 8;
+        for (int32_t y = 0; y < rows; y += 32) {
+            __m256i eight[8];  // per group of eight columns, a byte per row
+            for (int g = 0; g < 8; ++g) eight[g] = EightColumns(k + 8 * g, y, low, high);
+            // The bytes of a row side by side: pairs, then fours, then
+            // eights. Each lane is interleaved by itself, so result r holds
+            // rows 2r, 2r + 1, 2r + 8 and 2r + 9 (r < 4), or those rows
+            // plus 8 (r >= 4), as the lanes held them.
+            alignas(32) uint64_t words[8][4];
+            for (int half = 0; half < 2; ++half) {
+                const auto pair = [&](int g) {
+                    return half == 0 ? _mm256_unpacklo_epi8(eight[g], eight[g + 1])
+                                     : _mm256_unpackhi_epi8(eight[g], eight[g + 1]);
+                };
+                const __m256i p01 = pair(0), p23 = pair(2), p45 = pair(4), p67 = pair(6);
+                const __m256i q0 = _mm256_unpacklo_epi16(p01, p23), q1 = _mm256_unpackhi_epi16(p01, p23);
+                const __m256i q2 = _mm256_unpacklo_epi16(p45, p67), q3 = _mm256_unpackhi_epi16(p45, p67);
+                __m256i* const w = reinterpret_cast<__m256i*>(words[4 * half]);
+                _mm256_store_si256(w, _mm256_unpacklo_epi32(q0, q2));
+                _mm256_store_si256(w + 1, _mm256_unpackhi_epi32(q0, q2));
+                _mm256_store_si256(w + 2, _mm256_unpacklo_epi32(q1, q3));
+                _mm256_store_si256(w + 3, _mm256_unpackhi_epi32(q1, q3));
+            }
+            for (int r = 0; r < 8; ++r) {
+                const int first = 2 * r + (r >= 4 ? 8 : 0);
+                const int row[4] = {first, first + 1, first + 8, first + 9};
+                for (int q = 0; q < 4; ++q) {
+                    std::memcpy(out + static_cast<size_t>(y + row[q]) * rowBytes, &words[r][q], sizeof(uint64_t));
+                }
+            }
+        }
+    }
+    for (; x + 8 <= width; x += 8) {
+        const uint16_t* const* const k = columns + x;
+        uint8_t* out = bytes + x / 8;
+        for (int32_t y = 0; y < rows; y += 32) {
+            // The narrowing packed each lane by itself: the quarters in row order.
+            const __m256i bits = _mm256_permute4x64_epi64(EightColumns(k, y, low, high), 0xD8);
+            alignas(32) uint8_t row[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(row), bits);
+            for (int j = 0; j < 32; ++j, out += rowBytes) *out = row[j];
+        }
+    }
+}
+
+}  // namespace tarnvale
+
+#endif
