@@ -155,10 +155,11 @@ struct LinesFromTables {
     }
 };
 
-// Host maps of this many bytes and more (from 2048 x 2048 squares) are
-// written past the caches; a map of 1024 x 1024 squares (2 MiB) is written
-// through them, as the stages after the filling then find it there.
-constexpr int64_t kStreamedMap = int64_t{1} << 23;
+// Host maps of this many bytes and more are written past the caches, from
+// the same size as the map maker lays its sea past them; a map of 1024 x
+// 1024 squares (2 MiB) is written through them, and the stages after the
+// filling find it there.
+constexpr int64_t kStreamedMap = int64_t{1} << 22;
 
 }  // namespace
 
