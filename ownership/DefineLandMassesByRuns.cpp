@@ -8,24 +8,30 @@
 // the land-mass grid once:
 //
 //   1. A bitmap of the land, row by row, a word of columns at a time; the
-//      squares of cities on category 0 or 1 are land.
+//      squares of cities on category 0 or 1 are land. With AVX2 the codes
+//      are looked up by their low and high four bits, 64 columns at a time
+//      (DefineLandMassesLookUpAvx2.cpp); elsewhere compared with each land
+//      code.
 //   2. Pass 1, the rows from the top: each row's runs of land read from the
-//      bitmap and labelled from the runs of the row above that touch them
-//      (through the corners, and across an edge that wraps). Per column of
-//      the row above, a table says which of its runs end there or later and
-//      how many start by it, so that the upper runs a run touches are found
-//      by two look-ups without a branch on the coast's shape. A run touching
-//      none takes a new label; any other takes its first upper run's label,
-//      and the labels of the further upper runs it touches are joined with
-//      it by union-find, the lower label always the root. Labels are given
-//      in scan order, so a group's root is the label of its first run, the
-//      run holding its first square. Each run is kept with its label, eight bytes
-//      a run, at the front of the land-mass grid's own entries.
+//      bitmap a byte of turns at a time, and with them, per column, the
+//      turns before it, from which the row below finds the runs it touches
+//      (through the corners, and across an edge that wraps) by two look-ups
+//      without a branch on the coast's shape. A run touching none takes a
+//      new label; any other takes its first upper run's label, and the
+//      labels of the further upper runs it touches are joined with it by
+//      union-find after the row, the lower label always the root. Labels
+//      are given in scan order, so a group's root is the label of its first
+//      run, the run holding its first square. Each run is kept with its
+//      label, eight bytes a run, at the front of the land-mass grid's own
+//      entries.
 //   3. The labels numbered: the roots in order take the land-mass numbers,
 //      every other label its root's.
-//   4. Pass 2, the rows from the bottom: each row written once, runs and
-//      gaps, from its runs and their labels (which lie below the rows
-//      written before them), past the caches.
+//   4. Pass 2, the rows from the bottom: each row made once from its runs
+//      and their labels (which lie below the rows written before them) and
+//      the land bitmap, then copied into the grid past the caches. With
+//      AVX2 eight squares at a time take their runs' values by a shuffle
+//      (DefineLandMassesLookUpAvx2.cpp); elsewhere each run's entries are
+//      written and the squares off land made not land afterwards.
 //
 // The land masses alone (for the owner engine, which reads no grid) need no
 // second pass and keep no label per run: the squares are counted per label
