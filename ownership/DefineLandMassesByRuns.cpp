@@ -866,6 +866,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
         unsigned outOfNumbers = 0;  // whether a run of the row is
 #if defined(TARNVALE_LAND_MASSES_BY_LOOK_UP)
         if (byLookUp) {
+            // The runs of the row above, read next, lie just before these.
+            if (y > 0) {
+                for (const unsigned char* at = store.Run(runs - rowRuns[static_cast<size_t>(y) - 1]); at < store.Run(runs);
+                     at += 64) {
+                    __builtin_prefetch(at);
+                }
+            }
             uint16_t* const runValue = rowValues.data() + 1;
             for (size_t k = 0; k < count; ++k) {
                 uint32_t label;
