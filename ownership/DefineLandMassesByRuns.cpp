@@ -95,50 +95,82 @@ constexpr int32_t kCodesAhead = 512;
 constexpr size_t kMostComparedCodes = 12;
 
 #if defined(__SSE2__)
-// Rows y .. y + `rows` - 1 (a multiple of sixteen) of columns x .. x + 7 of
-// the host's map into the land bitmap (`bytes`, a row every `rowBytes`), by
-// comparing the codes with `count` land codes (`wanted`: bytes when
-// `ByBytes`, else 16-bit codes); with the count fixed, the comparisons
-// unroll and nothing branches on them.
+// Bit c of byte j: whether column c of the eight at `columns` is land in row
+// y + j, by comparing the codes with kCount land codes (`want`: bytes when
+// kByBytes, else 16-bit codes); with the count fixed, the comparisons unroll
+// and nothing branches on them.
 template <size_t kCount, bool kByBytes>
-void CompareColumns(const MapView& map, int32_t x, int32_t rows, const __m128i* wanted, uint8_t* bytes,
-                    size_t rowBytes) {
-    __m128i want[kCount];
-    for (size_t i = 0; i < kCount; ++i) want[i] = wanted[i];
-    const TerrainCode* const* const columns = map.grid + x;
-    uint8_t* out = bytes + x / 8;
-    for (int32_t y = 0; y < rows; y += 16, out += 16 * rowBytes) {
-        __m128i bits = _mm_setzero_si128();
-        for (int c = 0; c < 8; ++c) {
-            const TerrainCode* codes = columns[c] + y;
-            // Each column is its own stream from memory: asked for some
-            // lines ahead, so that eight streams keep arriving together.
-            _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
-            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
-            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
-            __m128i land;
-            if (kByBytes) {
-                const __m128i narrow = _mm_packus_epi16(lo, hi);
-                land = _mm_cmpeq_epi8(narrow, want[0]);
-                for (size_t i = 1; i < kCount; ++i) land = _mm_or_si128(land, _mm_cmpeq_epi8(narrow, want[i]));
-            } else {
-                __m128i landLo = _mm_cmpeq_epi16(lo, want[0]), landHi = _mm_cmpeq_epi16(hi, want[0]);
-                for (size_t i = 1; i < kCount; ++i) {
-                    landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, want[i]));
-                    landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, want[i]));
-                }
-                land = _mm_packs_epi16(landLo, landHi);
+inline __m128i EightCompared(const TerrainCode* const* columns, int32_t y, const __m128i* want) {
+    __m128i bits = _mm_setzero_si128();
+    for (int c = 0; c < 8; ++c) {
+        const TerrainCode* codes = columns[c] + y;
+        // Each column is its own stream from memory: asked for some lines
+        // ahead, so that the streams keep arriving together.
+        _mm_prefetch(reinterpret_cast<const char*>(codes + kCodesAhead), _MM_HINT_T0);
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 8));
+        __m128i land;
+        if (kByBytes) {
+            const __m128i narrow = _mm_packus_epi16(lo, hi);
+            land = _mm_cmpeq_epi8(narrow, want[0]);
+            for (size_t i = 1; i < kCount; ++i) land = _mm_or_si128(land, _mm_cmpeq_epi8(narrow, want[i]));
+        } else {
+            __m128i landLo = _mm_cmpeq_epi16(lo, want[0]), landHi = _mm_cmpeq_epi16(hi, want[0]);
+            for (size_t i = 1; i < kCount; ++i) {
+                landLo = _mm_or_si128(landLo, _mm_cmpeq_epi16(lo, want[i]));
+                landHi = _mm_or_si128(landHi, _mm_cmpeq_epi16(hi, want[i]));
             }
-            bits = _mm_or_si128(bits, _mm_and_si128(land, _mm_set1_epi8(static_cast<char>(1 << c))));
+            land = _mm_packs_epi16(landLo, landHi);
         }
+        bits = _mm_or_si128(bits, _mm_and_si128(land, _mm_set1_epi8(static_cast<char>(1 << c))));
+    }
+    return bits;
+}
+
+// Rows 0 .. `rows` - 1 (a multiple of sixteen) of columns x .. x + 7 of the
+// host's map into the land bitmap (`bytes`, a row every `rowBytes`) by
+// EightCompared, a byte of each row at a time.
+template <size_t kCount, bool kByBytes>
+void ColumnsOf8(const MapView& map, int32_t x, int32_t rows, const __m128i* want, uint8_t* bytes, size_t rowBytes) {
+    uint8_t* out = bytes + x / 8;
+    for (int32_t y = 0; y < rows; y += 16) {
         uint8_t row[16];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), bits);
-        uint8_t* at = out;
-        for (int j = 0; j < 16; ++j, at += rowBytes) *at = row[j];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), EightCompared<kCount, kByBytes>(map.grid + x, y, want));
+        for (int j = 0; j < 16; ++j, out += rowBytes) *out = row[j];
+    }
+}
+// The same for columns x .. x + 63, eight bytes of each row written
+// together, so that a line of the bitmap is written once for eight bytes (a byte at a time, each row's line is gone
+// from the nearest cache before its next byte comes).
+template <size_t kCount, bool kByBytes>
+void ColumnsOf64(const MapView& map, int32_t x, int32_t rows, const __m128i* want, uint8_t* bytes, size_t rowBytes) {
+    uint8_t* const out = bytes + x / 8;
+    for (int32_t y = 0; y < rows; y += 16) {
+        __m128i eight[8];  // per group of eight columns, a byte per row
+        for (int g = 0; g < 8; ++g) eight[g] = EightCompared<kCount, kByBytes>(map.grid + x + 8 * g, y, want);
+        // The bytes of a row side by side: pairs, then fours, then eights;
+        // words[4h + r] holds rows 8h + 2r and 8h + 2r + 1.
+        uint64_t words[8][2];
+        for (int half = 0; half < 2; ++half) {
+            const auto pair = [&](int g) {
+                return half == 0 ? _mm_unpacklo_epi8(eight[g], eight[g + 1]) : _mm_unpackhi_epi8(eight[g], eight[g + 1]);
+            };
+            const __m128i p01 = pair(0), p23 = pair(2), p45 = pair(4), p67 = pair(6);
+            const __m128i q0 = _mm_unpacklo_epi16(p01, p23), q1 = _mm_unpackhi_epi16(p01, p23);
+            const __m128i q2 = _mm_unpacklo_epi16(p45, p67), q3 = _mm_unpackhi_epi16(p45, p67);
+            __m128i* const w = reinterpret_cast<__m128i*>(words[4 * half]);
+            _mm_storeu_si128(w, _mm_unpacklo_epi32(q0, q2));
+            _mm_storeu_si128(w + 1, _mm_unpackhi_epi32(q0, q2));
+            _mm_storeu_si128(w + 2, _mm_unpacklo_epi32(q1, q3));
+            _mm_storeu_si128(w + 3, _mm_unpackhi_epi32(q1, q3));
+        }
+        for (int r = 0; r < 16; ++r) {
+            std::memcpy(out + static_cast<size_t>(y + r) * rowBytes, &words[r / 2][r % 2], sizeof(uint64_t));
+        }
     }
 }
 
-// CompareColumns for every group of eight columns, with `count` (1 ..
+// The land bitmap's rows 0 .. rows - 1 by comparisons, with `count` (1 ..
 // kMostComparedCodes) land codes: the count rounded up to an even one, the
 // last code compared twice when it is odd.
 template <bool kByBytes>
@@ -146,9 +178,12 @@ void CompareAllColumns(const MapView& map, int32_t rows, size_t count, const __m
                        size_t rowBytes) {
     static_assert(kMostComparedCodes == 12, "the cases below");
     auto each = [&](auto counted) {
-        for (int32_t x = 0; x + 8 <= map.width; x += 8) {
-            CompareColumns<decltype(counted)::value, kByBytes>(map, x, rows, wanted, bytes, rowBytes);
-        }
+        constexpr size_t kCount = decltype(counted)::value;
+        __m128i want[kCount];
+        for (size_t i = 0; i < kCount; ++i) want[i] = wanted[i];
+        int32_t x = 0;
+        for (; x + 64 <= map.width; x += 64) ColumnsOf64<kCount, kByBytes>(map, x, rows, want, bytes, rowBytes);
+        for (; x + 8 <= map.width; x += 8) ColumnsOf8<kCount, kByBytes>(map, x, rows, want, bytes, rowBytes);
     };
     switch ((count + 1) / 2) {
         case 1: each(std::integral_constant<size_t, 2>{}); break;
