@@ -564,25 +564,30 @@ void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&&
 // one).
 uint32_t NumberLabels(const LabelSets& sets, std::vector<uint16_t>& values, std::vector<int32_t>& squares,
                       uint32_t& lastRoot) {
-    values.resize(sets.size());
+    values.assign(sets.size(), 0);
+    // Per value a label can take, its squares: the numbers, and the bucket
+    // of those out of numbers, which is let go.
+    std::vector<int32_t> perValue(size_t{kOutOfNumbers} + 1, 0);
     uint32_t groups = 0;
     lastRoot = ~uint32_t{0};
-    squares.clear();
+    uint16_t* const value = values.data();
     for (uint32_t label = 0; label < sets.size(); ++label) {
         const uint32_t parent = sets.Parent(label);
-        uint16_t v;
-        if (parent == label) {
-            // A root, in the order of the groups' first runs.
-            if (groups == kNumberCount - 1) lastRoot = label;
-            v = groups < kNumberCount ? static_cast<uint16_t>(kFirstNumber + groups) : kOutOfNumbers;
-            if (groups < kNumberCount) squares.push_back(0);
-            ++groups;
-        } else {
-            v = values[parent];  // a lower label, whose value is its root's
-        }
-        values[label] = v;
-        if (v != kOutOfNumbers) squares[v - kFirstNumber] += sets.Squares(label);
+        // Without a branch: whether a label is a root follows the coast. A
+        // root takes the next number (in the order of the groups' first
+        // runs), any other label its parent's value, a lower label's, which
+        // is its root's.
+        const uint32_t root = parent == label ? 1u : 0u;
+        const uint16_t own = groups < kNumberCount ? static_cast<uint16_t>(kFirstNumber + groups) : kOutOfNumbers;
+        const uint16_t inherited = value[parent];
+        const uint16_t v = static_cast<uint16_t>(inherited ^ ((inherited ^ own) & (0u - root)));
+        lastRoot = root != 0 && groups == kNumberCount - 1 ? label : lastRoot;
+        groups += root;
+        value[label] = v;
+        perValue[v] += sets.Squares(label);
     }
+    const uint32_t numbered = std::min(groups, kNumberCount);
+    squares.assign(perValue.begin() + kFirstNumber, perValue.begin() + kFirstNumber + numbered);
     return groups;
 }
 
