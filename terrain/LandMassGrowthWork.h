@@ -54,8 +54,9 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // plane of marks with a row of bits for each group (bit x for column x), so
 // that the nine columns of a block are marked with one read-modify-write per
 // group it reaches, and WriteChanged writes every marked group from the
-// planes and clears its mark: before every report and at the end, so the
-// host finds at every report exactly the squares laid by then. A square set
+// planes and clears its mark: before every report that reaches the host and
+// at the end, so the host finds at every report exactly the squares laid by
+// then. A square set
 // one at a time (near the top and bottom rows) writes its code at once. The
 // host's map, eight times the planes' size, is then written in bursts
 // instead of square by square among the blocks' work, where its stores would
@@ -370,7 +371,10 @@ void GrowLandMasses(Growth& g, RandomSource& rng, const int32_t* massBudget, int
         int32_t cx = static_cast<int32_t>(rng.Random(widthRange));
         int32_t cy = static_cast<int32_t>(rng.Random(heightRange));
         if (untilReport == 0) {  // k is a multiple of progressInterval
-            g.map.WriteChanged();
+            // Nothing of the host's runs at a value report its table skips,
+            // so nothing can read the map there: the marks then wait for the
+            // next report that reaches the host, or for the end.
+            if (progress.takesValues()) g.map.WriteChanged();
             progress.Value(counter++);
             untilReport = progressInterval;
         }

@@ -25,6 +25,9 @@ public:
     // Whether a host may see reports at all (some of them may still be
     // skipped entries).
     bool active() const { return reporter_ != nullptr; }
+    // Whether a Value report made now reaches the host: its table has a
+    // value entry at this moment.
+    bool takesValues() const { return reporter_ != nullptr && reporter_->onValue != nullptr; }
 
 private:
     const ProgressReporter* reporter_;

@@ -125,6 +125,54 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
     }
 }
 
+// A host whose table loses its value entry partway through the filling (its
+// callback clears it after two reports): the maps it saw are the literal
+// rules' at those reports, and the map at the end is whole although the
+// reports after that reached nobody.
+ProgressReporter gDropping{IgnoreText, IgnoreText, IgnoreText, nullptr};
+void TARNVALE_CALL RecordTwice(int32_t v) {
+    RecordValue(v);
+    if (gReported.size() == 2) gDropping.onValue = nullptr;
+}
+
+TEST_P(FillingForms, ReportsThatReachNobodySkipNoSquare) {
+    const int32_t sizes[][2] = {{70, 47}, {600, 445}};
+    for (const auto& size : sizes) {
+        const int32_t w = size[0], h = size[1];
+        constexpr int32_t kMasses = 12, kFragmentation = 100, kInterval = 2;
+        const int32_t budget = w * h / 3;
+        const uint32_t seed = 4242u;
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+
+        RandomSource twin;
+        twin.SeedAtFirstDraw(seed);
+        Literal literal{twin, {}, {}};
+        MapHolder expect(w, h, 'S');
+        std::vector<int32_t> masses(kMasses, 0);
+        literal.Apportion(budget, kInterval, masses);
+        literal.Fill(expect, masses, kFragmentation, kInterval);
+        ASSERT_GT(literal.seen.size(), 2u);
+
+        LibraryRandom().SeedAtFirstDraw(seed);
+        const ProcessorForms forms = GetParam().plain ? PlainForms() : ChooseForms();
+        MapHolder got(w, h, 'S');
+        std::vector<int32_t> gotMasses(kMasses, 0);
+        ApportionLand(LibraryRandom(), forms, budget, kInterval, gotMasses, Progress(nullptr));
+        gReported.clear();
+        gSeen.clear();
+        gDropping.onValue = RecordTwice;
+        gWatched = &got;
+        FillLandMasses(LibraryRandom(), forms, MapView{got.grid(), w, h, false, false}, gotMasses, kFragmentation,
+                       kInterval, Progress(&gDropping));
+        gWatched = nullptr;
+
+        ASSERT_EQ(gSeen.size(), 2u);
+        EXPECT_EQ(gSeen[0], literal.seen[0]);
+        EXPECT_EQ(gSeen[1], literal.seen[1]);
+        EXPECT_EQ(got.Rows(), expect.Rows());
+    }
+}
+
 // A host's map whose columns start `offset` bytes past a 64-byte boundary
 // and lie `pitch` codes apart (the host's own layout, not MapHolder's).
 class PlacedMap {
