@@ -7,35 +7,57 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace tarnvale {
 
 namespace {
 
+// The percent test without the remainder. With m = 0x51EB851F, where
+// 100 * m = 2^37 + 28, the low 37 bits of word * m are
+// f = (r * 2^37 + 28 * word) / 100 for r = word % 100, and 28 * word < 2^37
+// keeps f of each r below the least f of r + 1. So r < below exactly when
+// f < ceil(below * 2^37 / 100): one product and one 64-bit comparison a word.
+struct PercentBound {
+    __m256i reciprocal;  // m in each lane
+    __m256i low37;       // the mask of f
+    __m256i limit;       // ceil(below * 2^37 / 100), below held to 0 .. 100
+};
+
+inline PercentBound MakePercentBound(int32_t below) {
+    const int64_t held = below < 0 ? 0 : below > 100 ? 100 : below;
+    return {_mm256_set1_epi32(0x51EB851F), _mm256_set1_epi64x((int64_t{1} << 37) - 1),
+            _mm256_set1_epi64x(((held << 37) + 99) / 100)};
+}
+
 // Whether word % 100 < below for the eight words from `words`, bit i for
-// words[i]: the quotient floor(word * 0x51EB851F / 2^37) from the 64-bit
-// products of the even and the odd lanes.
-inline uint32_t BelowEight(const uint32_t* words, __m256i bound) {
-    const __m256i reciprocal = _mm256_set1_epi32(0x51EB851F);
-    const __m256i hundred = _mm256_set1_epi32(100);
+// words[i]: the even lanes' products and the odd lanes' compared, the 64-bit
+// answers blended back into one answer a word.
+inline uint32_t BelowEight(const uint32_t* words, const PercentBound& b) {
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(w, reciprocal), 37);  // in the even lanes
-    const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), reciprocal), 5);  // odd
-    const __m256i quotient = _mm256_blend_epi32(even, odd, 0xAA);
-    const __m256i rest = _mm256_sub_epi32(w, _mm256_mullo_epi32(quotient, hundred));
-    return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(bound, rest))));
+    const __m256i even = _mm256_and_si256(_mm256_mul_epu32(w, b.reciprocal), b.low37);
+    const __m256i odd = _mm256_and_si256(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), b.reciprocal), b.low37);
+    const __m256i below = _mm256_blend_epi32(_mm256_cmpgt_epi64(b.limit, even), _mm256_cmpgt_epi64(b.limit, odd), 0xAA);
+    return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(below)));
 }
 
 }  // namespace
 
 int PercentMarksAvx2(const uint32_t* words, int count, int32_t below, uint8_t* marks) {
-    const __m256i bound = _mm256_set1_epi32(below);
+    const PercentBound bound = MakePercentBound(below);
     int i = 0;
+    // 32 words a round, their marks stored as one 32-bit word.
+    for (; i + 32 <= count; i += 32) {
+        const uint32_t m = BelowEight(words + i, bound) | BelowEight(words + i + 8, bound) << 8 |
+                           BelowEight(words + i + 16, bound) << 16 | BelowEight(words + i + 24, bound) << 24;
+        std::memcpy(marks + (i >> 3), &m, sizeof m);
+    }
     for (; i + 8 <= count; i += 8) marks[i >> 3] = static_cast<uint8_t>(BelowEight(words + i, bound));
     return i;
 }
 
 uint64_t PercentBitsAvx2(const uint32_t* words, int count, int32_t below, int* done) {
-    const __m256i bound = _mm256_set1_epi32(below);
+    const PercentBound bound = MakePercentBound(below);
     uint64_t bits = 0;
     int i = 0;
     for (; i + 8 <= count; i += 8) bits |= static_cast<uint64_t>(BelowEight(words + i, bound)) << i;

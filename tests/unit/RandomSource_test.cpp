@@ -113,7 +113,9 @@ TEST(RandomSource, StreamSeedsAtItsFirstDraw) {
 // The marks of runs of words of every length and start (so that each word
 // lands in every lane), eight at a time where the processor can and four at
 // a time, against comparing each word's remainder, for bounds inside and
-// outside 0 .. 100; the bits past the run are 0.
+// outside 0 .. 100; the bits past the run are 0. Words 90 .. 189 are the
+// hundred largest words, every remainder once, where a test that reads the
+// remainder from a product's fraction has the least room.
 TEST(PercentBelowMarks, EqualsComparingEachRemainder) {
     std::mt19937 gen(8u);
     std::vector<uint32_t> words(200);
@@ -121,6 +123,7 @@ TEST(PercentBelowMarks, EqualsComparingEachRemainder) {
     words[3] = 99u;
     words[4] = 100u;
     words[5] = 0xFFFFFFFFu;
+    for (uint32_t j = 0; j < 100; ++j) words[90 + j] = 0xFFFFFFFFu - j;
     for (const bool wide : {false, Processor().avx2}) {
         for (const int32_t below : {-3, 0, 1, 45, 57, 99, 100, 260}) {
             for (int start = 0; start < 8; ++start) {
