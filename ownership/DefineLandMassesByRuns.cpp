@@ -23,7 +23,8 @@
 //      are given in scan order, so a group's root is the label of its first
 //      run, the run holding its first square. Each run is kept with its
 //      label, eight bytes a run, at the front of the land-mass grid's own
-//      entries.
+//      entries; with AVX2, whose rows take the runs' columns from the land
+//      bitmap, its label alone, four bytes a run.
 //   3. The labels numbered: the roots in order take the land-mass numbers,
 //      every other label its root's.
 //   4. Pass 2, the rows from the bottom: each row made once from its runs
@@ -632,41 +633,63 @@ uint32_t NumberLabels(const LabelSets& sets, std::vector<uint16_t>& values, std:
 // lie at the front of the land-mass grid's own entries as long as those of
 // the rows down to row y end before row y + 1 starts; where they would not,
 // they move to memory of their own.
+// With `labelsOnly`, each run is its label alone, four bytes a run.
 class RunStore {
 public:
     static constexpr size_t kRunBytes = 8;
+    static constexpr size_t kLabelOnlyBytes = 4;
     // At most `limit` bytes at `entries`.
-    RunStore(uint16_t* entries, int32_t width, size_t limit)
-        : at_(reinterpret_cast<unsigned char*>(entries)), width_(width), limit_(limit) {}
+    RunStore(uint16_t* entries, int32_t width, size_t limit, bool labelsOnly)
+        : at_(reinterpret_cast<unsigned char*>(entries)), width_(width), limit_(limit),
+          runBytes_(labelsOnly ? kLabelOnlyBytes : kRunBytes) {}
+
+    bool labelsOnly() const { return runBytes_ == kLabelOnlyBytes; }
 
     // Before the `rowRuns` runs of row y, `runs` runs into the map.
     void StartRow(int32_t y, size_t runs, size_t rowRuns) {
         const size_t needed = runs + rowRuns;
         if (!own_.empty() || at_ == nullptr) {
             if (own_.size() < needed) Move(runs, std::max(2 * own_.size(), needed + 1024));
-        } else if (kRunBytes * needed > std::min(limit_, sizeof(uint16_t) * (static_cast<size_t>(y) + 1) * static_cast<size_t>(width_))) {
+        } else if (runBytes_ * needed > std::min(limit_, sizeof(uint16_t) * (static_cast<size_t>(y) + 1) * static_cast<size_t>(width_))) {
             Move(runs, std::max(2 * needed, size_t{1024}));
         }
     }
     // Run `run` covers columns[0] .. columns[1] - 1 and has `label`.
+    // (Eight-byte runs only.)
     void Put(size_t run, const uint16_t* columns, uint32_t label) {
         std::memcpy(at_ + kRunBytes * run, columns, 4);
         std::memcpy(at_ + kRunBytes * run + 4, &label, 4);
     }
-    const unsigned char* Run(size_t run) const { return at_ + kRunBytes * run; }
+    // Runs `run` .. `run` + count - 1 have `labels`. (Four-byte runs only.)
+    void PutLabels(size_t run, const uint32_t* labels, size_t count) {
+        std::memcpy(at_ + kLabelOnlyBytes * run, labels, kLabelOnlyBytes * count);
+    }
+    const unsigned char* Run(size_t run) const { return at_ + runBytes_ * run; }
+    uint32_t Label(size_t run) const {
+        uint32_t label;
+        std::memcpy(&label, Run(run) + runBytes_ - 4, 4);
+        return label;
+    }
+    // The first column of run `run`. (Eight-byte runs only.)
+    uint16_t Start(size_t run) const {
+        uint16_t start;
+        std::memcpy(&start, Run(run), 2);
+        return start;
+    }
 
 private:
     // To memory of its own with room for `room` runs, the first `runs` kept.
     void Move(size_t runs, size_t room) {
         std::vector<uint64_t> bigger(room);
-        if (runs > 0) std::memcpy(bigger.data(), at_, kRunBytes * runs);
+        if (runs > 0) std::memcpy(bigger.data(), at_, runBytes_ * runs);
         own_.swap(bigger);
         at_ = reinterpret_cast<unsigned char*>(own_.data());
     }
     unsigned char* at_;
     int32_t width_;
     size_t limit_;
-    std::vector<uint64_t> own_;
+    size_t runBytes_;
+    std::vector<uint64_t> own_;  // a run or two a word
 };
 
 // Copies `n` entries into the grid at `to` past the caches (the grid is far
@@ -811,22 +834,24 @@ void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& 
 }
 
 // The first square of the group whose root is `root`: the first run
-// labelled with it, in the row where labels reached past it.
+// labelled with it, in the row where labels reached past it. Where the runs
+// are labels alone, the row's runs are read from the land bitmap again.
 void FirstSquareOf(uint32_t root, const std::vector<uint32_t>& labelsAfterRow, const std::vector<uint32_t>& rowRuns,
-                   const RunStore& store, int32_t& x, int32_t& y) {
+                   const RunStore& store, const RowBits& land, int32_t width, int32_t& x, int32_t& y) {
     const size_t row = static_cast<size_t>(
         std::upper_bound(labelsAfterRow.begin(), labelsAfterRow.end(), root) - labelsAfterRow.begin());
-    size_t run = 0;
-    for (size_t r = 0; r < row; ++r) run += rowRuns[r];
-    for (;; ++run) {
-        uint32_t label;
-        std::memcpy(&label, store.Run(run) + 4, 4);
-        if (label == root) break;
-    }
-    uint16_t start;
-    std::memcpy(&start, store.Run(run), 2);
-    x = start;
+    size_t rowStart = 0;
+    for (size_t r = 0; r < row; ++r) rowStart += rowRuns[r];
+    size_t run = rowStart;
+    while (store.Label(run) != root) ++run;
     y = static_cast<int32_t>(row);
+    if (!store.labelsOnly()) {
+        x = store.Start(run);
+        return;
+    }
+    LabelledRow runs(width, land.rowWords());
+    RowRuns(land.Row(y), land.rowWords(), width, runs.columns.data(), runs.turnsBefore.data());
+    x = runs.columns[2 * (run - rowStart)];
 }
 
 // The land masses, numbered, with their square counts, from `squares` per
@@ -853,13 +878,17 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     const size_t gridBytes = sizeof(uint16_t) * landMassGrid.size();
     const size_t runBytes = (gridBytes / 4 * 3) & ~size_t{7};
     LabelSets sets(reinterpret_cast<unsigned char*>(entries) + runBytes, gridBytes - runBytes);
-    RunStore store(entries, map.width, runBytes);
+    RunStore store(entries, map.width, runBytes, byLookUp);
     std::vector<uint32_t> rowRuns(static_cast<size_t>(map.height));
     std::vector<uint32_t> labelsAfterRow(static_cast<size_t>(map.height));
     size_t runs = 0;
     LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
         store.StartRow(y, runs, row.count);
-        for (size_t i = 0; i < row.count; ++i) store.Put(runs + i, row.columns.data() + 2 * i, row.labels()[i]);
+        if (byLookUp) {
+            store.PutLabels(runs, row.labels(), row.count);
+        } else {
+            for (size_t i = 0; i < row.count; ++i) store.Put(runs + i, row.columns.data() + 2 * i, row.labels()[i]);
+        }
         rowRuns[static_cast<size_t>(y)] = static_cast<uint32_t>(row.count);
         labelsAfterRow[static_cast<size_t>(y)] = static_cast<uint32_t>(sets.size());
         runs += row.count;
@@ -880,7 +909,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     // start.
     int32_t lastX = -1, lastY = -1;
     const bool ranOut = groups >= kNumberCount;
-    if (ranOut) FirstSquareOf(lastRoot, labelsAfterRow, rowRuns, store, lastX, lastY);
+    if (ranOut) FirstSquareOf(lastRoot, labelsAfterRow, rowRuns, store, land, map.width, lastX, lastY);
     std::vector<BitWord> near(land.rowWords());
 
     // Pass 2: the rows from the bottom up, each made in a row of its own
@@ -914,9 +943,10 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
                 }
             }
             uint16_t* const runValue = rowValues.data() + 1;
+            const unsigned char* const labels = store.Run(runs);
             for (size_t k = 0; k < count; ++k) {
                 uint32_t label;
-                std::memcpy(&label, store.Run(runs + k) + 4, 4);
+                std::memcpy(&label, labels + RunStore::kLabelOnlyBytes * k, 4);
                 const uint16_t v = value[label];
                 runValue[k] = v;
                 outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
