@@ -43,7 +43,8 @@ FillMap::FillMap(const MapView& map, bool wideLines)
       lineColumns_(nullptr),
       wholeFrom_(0),
       wholeTo_(0),
-      wideLines_(wideLines) {
+      wideLines_(wideLines),
+      pastCaches_(map.WrittenPastCaches()) {
     uint32_t other = 0;  // rows read so far that hold neither `C`, `s` nor `S`
     for (int32_t x = 0; x < map.width; ++x) {
         const TerrainCode* codes = map.grid[x];
@@ -155,19 +156,13 @@ struct LinesFromTables {
     }
 };
 
-// Host maps of this many bytes and more are written past the caches, from
-// the same size as the map maker lays its sea past them; a map of 1024 x
-// 1024 squares (2 MiB) is written through them, and the stages after the
-// filling find it there.
-constexpr int64_t kStreamedMap = int64_t{1} << 22;
-
 }  // namespace
 
 void FillMap::WriteChanged() {
     const size_t strips = (static_cast<size_t>(width_) + kMarkBits - 1) / kMarkBits;
     const MarkedGroups groups{grid_,   marks_,   lineColumns_, bits_,      stride_,  strips,
                               groups_, markRow_, phase_,       wholeFrom_, wholeTo_, height_};
-    const bool stream = static_cast<int64_t>(width_) * height_ * static_cast<int64_t>(sizeof(TerrainCode)) >= kStreamedMap;
+    const bool stream = pastCaches_;
 #if defined(TARNVALE_LINES_BY_AVX2)
     if (wideLines_) {
         WriteMarkedByAvx2(groups, stream);

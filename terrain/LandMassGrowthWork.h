@@ -56,11 +56,10 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // group it reaches, and WriteChanged writes every marked group from the
 // planes and clears its mark: before every report that reaches the host and
 // at the end, so the host finds at every report exactly the squares laid by
-// then. A square set
-// one at a time (near the top and bottom rows) writes its code at once. The
-// host's map, eight times the planes' size, is then written in bursts
-// instead of square by square among the blocks' work, where its stores would
-// push the planes out of the caches. A group marked again before a report is
+// then. A square set one at a time (near the top and bottom rows) writes its
+// code at once. The host's map, eight times the planes' size, is then
+// written in bursts instead of square by square among the blocks' work,
+// where its stores would push the planes out of the caches. A group marked again before a report is
 // written once.
 class FillMap {
 public:
@@ -195,6 +194,10 @@ private:
     size_t wholeFrom_;   // groups wholeFrom_ .. wholeTo_ - 1 hold rows of the map in all four bytes
     size_t wholeTo_;
     bool wideLines_;     // whole lines made with AVX2
+    // The host's map written past the caches, as the map maker lays its sea:
+    // a map of 1024 x 1024 squares (2 MiB) stays in them, and the stages
+    // after the filling find it there.
+    bool pastCaches_;
 };
 
 // The outer ring's keeping test of the words a stream has buffered, one bit a

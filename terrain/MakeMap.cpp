@@ -42,7 +42,6 @@ namespace {
 
 constexpr uint32_t kPercentDraws = 100;  // a drawn setting: 0..99
 constexpr uint32_t kLevelDraws = 101;    // a drawn resource level: 0..100
-constexpr int64_t kStreamedSquares = int64_t{1} << 21;  // a map of 4 MiB of codes or more is written past the caches
 
 int32_t ClampSetting(int32_t value) { return std::min(std::max(value, 0), 100); }
 
@@ -70,7 +69,7 @@ ResolvedSetting ResolveLandShare(RandomSource& rng, uint32_t randomFlag, int32_t
 // filling finds it.
 void FillWithSea(const MapView& map) {
 #if defined(__SSE2__)
-    const bool stream = map.Area() >= kStreamedSquares;
+    const bool stream = map.WrittenPastCaches();
     const __m128i sea = _mm_set1_epi32(static_cast<int>(code::kSea * 0x00010001u));
 #endif
     for (int32_t x = 0; x < map.width; ++x) {

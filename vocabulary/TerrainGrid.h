@@ -58,6 +58,10 @@ struct MapView {
     TerrainCode At(int32_t x, int32_t y) const { return grid[x][y]; }
     void Set(int32_t x, int32_t y, TerrainCode c) const { grid[x][y] = c; }
     int64_t Area() const { return static_cast<int64_t>(width) * height; }
+    // Whether the stages write this map past the caches: from 4 MiB of codes
+    // (2^21 squares) on, where the caches the cores share cannot be expected
+    // to hold it for the stage after; a smaller map stays in them.
+    bool WrittenPastCaches() const { return Area() >= (int64_t{1} << 21); }
 };
 
 // True when width x height squares make a map the operations work on: both
