@@ -487,6 +487,39 @@ struct LabelledRow {
     size_t count = 0;
 };
 
+// The labels of a row's `count` runs (`columns` as RowRuns gives them) from
+// the runs of the row above (its `turnsBefore` and `upperLabels`): a run
+// touching none takes label `next`, which then moves on by one; any other
+// run its first upper run's label. The runs whose further upper runs are to
+// be joined with them (one more with another label, or two more or further)
+// are listed in `joined`; returns how many there are. Kept out of line with
+// nothing live in its loop but the run, the next label and the end of the
+// list, so that on the 32-bit targets (seven general registers) those stay
+// in registers and only the arrays' starts are read from the stack.
+[[gnu::noinline]] size_t LabelFromAbove(const uint16_t* columns, size_t count, const uint16_t* turnsBefore,
+                                        const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined,
+                                        uint32_t& nextLabel) {
+    uint32_t next = nextLabel;
+    uint32_t* listed = joined;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t from = turnsBefore[columns[2 * i]] >> 1u;               // upper.Before
+        const uint32_t past = (turnsBefore[columns[2 * i + 1] + 1] + 1u) >> 1u;  // upper.Reaching
+        // Without a branch: whether a run touches the row above follows the
+        // coast, which no prediction follows. All ones when it does.
+        const uint32_t touches = static_cast<uint32_t>(static_cast<int32_t>(from - past) >> 31);
+        const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
+        next += 1 + touches;
+        labels[i] = label;
+        // Of a run touching the row above (past - from upper runs), whether
+        // its last upper run has another label or there are three or more.
+        *listed = static_cast<uint32_t>(i);
+        const uint32_t further = (upperLabels[static_cast<int32_t>(past) - 1] != label) | (past - from > 2u) ? 1u : 0u;
+        listed += further & touches;
+    }
+    nextLabel = next;
+    return static_cast<size_t>(listed - joined);
+}
+
 // Labels the runs of a row from those of the row above (`upper`, `upperLabels`)
 // that touch them: lower run [a, b) touches every upper run reaching into
 // columns a - 1 .. b, and across a wrapping edge column 0 touches column
@@ -511,25 +544,8 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32
     } else {
         if (more.size() < count) more.resize(count);
         uint32_t* const joined = more.data();
-        const uint16_t* const turnsBefore = upper.turnsBefore.data();
         uint32_t next = first;
-        size_t m = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t from = turnsBefore[columns[2 * i]] >> 1u;               // upper.Before
-            const uint32_t past = (turnsBefore[columns[2 * i + 1] + 1] + 1u) >> 1u;  // upper.Reaching
-            // Without a branch: whether a run touches the row above follows
-            // the coast, which no prediction follows. All ones when it does.
-            const uint32_t touches = static_cast<uint32_t>(static_cast<int32_t>(from - past) >> 31);
-            const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
-            next += 1 + touches;
-            labels[i] = label;
-            // A run whose further upper runs are to be joined with it: one
-            // more with another label, or two more or further. Only the
-            // count is kept in the loop (the 32-bit targets have seven
-            // general registers).
-            joined[m] = static_cast<uint32_t>(i);
-            m += (from + 1 < past) & ((upperLabels[static_cast<int32_t>(past) - 1] != label) | (from + 2 < past)) ? 1 : 0;
-        }
+        const size_t m = LabelFromAbove(columns, count, upper.turnsBefore.data(), upperLabels, labels, joined, next);
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
         for (uint32_t label = first; label < next; ++label) sets.SetParent(label, label);
@@ -706,6 +722,23 @@ void StreamEntries(uint16_t* to, const uint16_t* from, size_t n) {
 #else
     std::memcpy(to, from, n * sizeof(uint16_t));
 #endif
+}
+
+// The values of `count` runs given as labels alone (`labels`, four bytes a
+// run) into `runValue`; returns whether any of them is out of numbers. Kept
+// out of line, so that on the 32-bit targets the loop's few values stay in
+// registers rather than the flag going through the stack every run.
+[[gnu::noinline]] unsigned GatherRunValues(const unsigned char* labels, size_t count, const uint16_t* value,
+                                           uint16_t* runValue) {
+    unsigned outOfNumbers = 0;
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t label;
+        std::memcpy(&label, labels + RunStore::kLabelOnlyBytes * k, 4);
+        const uint16_t v = value[label];
+        runValue[k] = v;
+        outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
+    }
+    return outOfNumbers;
 }
 
 // Eight entries of one value at `at`.
@@ -943,14 +976,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
                 }
             }
             uint16_t* const runValue = rowValues.data() + 1;
-            const unsigned char* const labels = store.Run(runs);
-            for (size_t k = 0; k < count; ++k) {
-                uint32_t label;
-                std::memcpy(&label, labels + RunStore::kLabelOnlyBytes * k, 4);
-                const uint16_t v = value[label];
-                runValue[k] = v;
-                outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
-            }
+            outOfNumbers = GatherRunValues(store.Run(runs), count, value, runValue);
             GridRowByLookUp(out, reinterpret_cast<const uint8_t*>(land.Row(y)), (width + 7) / 8, runValue,
                             kSeaLanes.lanes);
         }
