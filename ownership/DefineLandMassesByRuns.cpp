@@ -439,8 +439,10 @@ private:
     static void Join(unsigned char* at, uint32_t a, uint32_t b) {
         const uint32_t ra = Root(at, Parent(at, Parent(at, a)));
         const uint32_t rb = Root(at, Parent(at, Parent(at, b)));
-        const uint32_t lo = std::min(ra, rb);
-        SetParent(at, std::max(ra, rb), lo);
+        // Without a branch: which root is the lower follows no pattern.
+        const uint32_t aLower = 0u - (ra < rb ? 1u : 0u);
+        const uint32_t lo = rb ^ ((ra ^ rb) & aLower);
+        SetParent(at, ra ^ rb ^ lo, lo);
         SetParent(at, a, lo);
         SetParent(at, b, lo);
     }
@@ -800,26 +802,45 @@ void ClearBits(BitWord* row, int32_t first, int32_t last) {
     for (int32_t x = first; x <= last; ++x) row[x / kBitWordBits] &= ~(BitWord{1} << (x % kBitWordBits));
 }
 
-// Entry k of the sixteen at `at` becomes kOutOfNumbers where bit k of
-// `marks` is set, the others unchanged.
-inline void MarkSixteen(uint16_t* at, unsigned marks) {
-#if defined(__SSE2__)
-    const __m128i low = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
-    const __m128i high = _mm_slli_epi16(low, 8);
-    const __m128i bits = _mm_set1_epi16(static_cast<short>(marks));
-    const __m128i out = _mm_set1_epi16(static_cast<short>(kOutOfNumbers));
-    __m128i* const v = reinterpret_cast<__m128i*>(at);
-    const __m128i markedLow = _mm_cmpeq_epi16(_mm_and_si128(bits, low), low);
-    const __m128i markedHigh = _mm_cmpeq_epi16(_mm_and_si128(bits, high), high);
-    _mm_storeu_si128(v, _mm_or_si128(_mm_andnot_si128(markedLow, _mm_loadu_si128(v)), _mm_and_si128(markedLow, out)));
-    _mm_storeu_si128(v + 1,
-                     _mm_or_si128(_mm_andnot_si128(markedHigh, _mm_loadu_si128(v + 1)), _mm_and_si128(markedHigh, out)));
-#else
-    for (int k = 0; k < 16; ++k) {
-        if ((marks >> k) & 1u) at[k] = kOutOfNumbers;
+// Per value of a byte of squares far from every numbered one, its eight
+// squares' entries as they are and'ed with: kOutOfNumbers where a bit is
+// set (which takes kNotLand, and kOutOfNumbers itself, to kOutOfNumbers),
+// all ones where it is clear.
+struct FarLanes {
+    uint16_t lanes[256][8];
+    constexpr FarLanes() : lanes() {
+        for (int b = 0; b < 256; ++b) {
+            for (int k = 0; k < 8; ++k) lanes[b][k] = ((b >> k) & 1) ? kOutOfNumbers : 0xFFFFu;
+        }
     }
-#endif
-}
+};
+constexpr FarLanes kFarLanes;
+
+// The numbered squares of rows spread to their left and right neighbours
+// (OrSpread), each row's spread made once for the three rows it is near:
+// kept for the last three rows asked for (row 0 apart, which lies below
+// the last row when the map wraps across its height). A row is asked for
+// once its numbered squares are final.
+class NumberedSpreads {
+public:
+    explicit NumberedSpreads(size_t words) : words_(words), spreads_(4 * words) {}
+
+    const BitWord* Of(const RowBits& numbered, const MapView& map, int32_t y) {
+        const int slot = y == 0 ? 3 : y % 3;
+        BitWord* const at = spreads_.data() + static_cast<size_t>(slot) * words_;
+        if (rowOf_[slot] != y) {
+            std::fill(at, at + words_, 0);
+            OrSpread(at, numbered.Row(y), words_, map.width, map.wrapX);
+            rowOf_[slot] = y;
+        }
+        return at;
+    }
+
+private:
+    size_t words_;
+    std::vector<BitWord> spreads_;
+    int32_t rowOf_[4] = {-1, -1, -1, -1};
+};
 
 // Clears the bits of a row whose entries in `made` (the row as written)
 // are kOutOfNumbers, sixteen at a time.
@@ -841,28 +862,42 @@ void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
 
 // After the numbers ran out at the first square (startX, startY) of the last
 // numbered group: every square of row y (entries `row`, which may be read
-// and written up to a row's words of squares) after that square that touches no numbered square becomes
-// kOutOfNumbers. `numbered` holds the squares of the numbered groups, in
-// rows y - 1 to y + 1 at least; `near` is a row's words of room.
-void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& map, int32_t y,
-                         int32_t startX, int32_t startY, BitWord* near) {
+// and written up to a row's words of squares) after that square that
+// touches no numbered square becomes kOutOfNumbers. `spreads` gives the
+// numbered squares of rows y - 1 to y + 1 spread; `far` is a row's words of
+// room.
+void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& map, int32_t y, int32_t startX,
+                         int32_t startY, NumberedSpreads& spreads, BitWord* far) {
     const size_t words = numbered.rowWords();
-    std::fill(near, near + words, 0);
-    OrSpread(near, numbered.Row(y), words, map.width, map.wrapX);
-    if (y > 0 || map.wrapY) OrSpread(near, numbered.Row(y > 0 ? y - 1 : map.height - 1), words, map.width, map.wrapX);
-    if (y + 1 < map.height || map.wrapY) OrSpread(near, numbered.Row(y + 1 < map.height ? y + 1 : 0), words, map.width, map.wrapX);
+    const BitWord* const here = spreads.Of(numbered, map, y);
+    std::copy(here, here + words, far);
+    if (y > 0 || map.wrapY) {
+        const BitWord* const above = spreads.Of(numbered, map, y > 0 ? y - 1 : map.height - 1);
+        for (size_t i = 0; i < words; ++i) far[i] |= above[i];
+    }
+    if (y + 1 < map.height || map.wrapY) {
+        const BitWord* const below = spreads.Of(numbered, map, y + 1 < map.height ? y + 1 : 0);
+        for (size_t i = 0; i < words; ++i) far[i] |= below[i];
+    }
     // The squares far from every numbered one, up to the last column and
     // after the last numbered group's first square.
-    for (size_t i = 0; i < words; ++i) near[i] = ~near[i];
+    for (size_t i = 0; i < words; ++i) far[i] = ~far[i];
     const int32_t tail = map.width % kBitWordBits;
-    if (tail != 0) near[words - 1] &= (BitWord{1} << tail) - 1;
-    if (y == startY) ClearBits(near, 0, startX);
-    for (size_t i = 0; i < words; ++i) {
-        if (near[i] == 0) continue;
-        for (int half = 0; half < kBitWordBits / 16; ++half) {
-            const unsigned far = static_cast<unsigned>(near[i] >> (16 * half)) & 0xFFFFu;
-            if (far != 0) MarkSixteen(row + i * kBitWordBits + 16 * static_cast<size_t>(half), far);
-        }
+    if (tail != 0) far[words - 1] &= (BitWord{1} << tail) - 1;
+    if (y == startY) ClearBits(far, 0, startX);
+    // Eight squares at a time, without a branch on where the coast lies.
+    const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(far);
+    const size_t blocks = (static_cast<size_t>(map.width) + 7) / 8;
+    for (size_t j = 0; j < blocks; ++j) {
+        const uint16_t* const lane = kFarLanes.lanes[bytes[j]];
+        uint16_t* const at = row + 8 * j;
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane))));
+#else
+        for (int k = 0; k < 8; ++k) at[k] &= lane[k];
+#endif
     }
 }
 
@@ -943,7 +978,8 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     int32_t lastX = -1, lastY = -1;
     const bool ranOut = groups >= kNumberCount;
     if (ranOut) FirstSquareOf(lastRoot, labelsAfterRow, rowRuns, store, land, map.width, lastX, lastY);
-    std::vector<BitWord> near(land.rowWords());
+    std::vector<BitWord> far(land.rowWords());
+    NumberedSpreads spreads(ranOut ? land.rowWords() : 0);
 
     // Pass 2: the rows from the bottom up, each made in a row of its own
     // (each run's first sixteen entries, any further ones eight at a time,
@@ -957,7 +993,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     std::vector<uint16_t> rowValues(byLookUp ? width / 2 + 16 : 0);
     auto finish = [&](int32_t y) {
         uint16_t* const row = made[y & 1].data();
-        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, near.data());
+        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, spreads, far.data());
         StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
     };
     for (int32_t y = map.height - 1; y >= 0; --y) {
