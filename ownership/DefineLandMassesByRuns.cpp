@@ -463,10 +463,13 @@ private:
 // One row's runs with their labels, and where they lie.
 struct LabelledRow {
     LabelledRow(int32_t width, size_t words)
-        : columns(static_cast<size_t>(width) + 2 + kRowRunsSpare),
-          label(static_cast<size_t>(width) / 2 + 3),
-          turnsBefore(words * kBitWordBits + 2) {}
+        : columns(static_cast<size_t>(width) + 2 + kRowRunsSpare + kLabelledSpare),
+          label(static_cast<size_t>(width) / 2 + 3 + kLabelledSpare),
+          turnsBefore(words * kBitWordBits + 3) {}
     // Run i's label is labels()[i]; labels()[-1] and labels()[count] exist.
+    // The runs' columns and labels have room for a group of eight runs
+    // past the last (LabelFromAboveByLookUp), and the turns for one more.
+    static constexpr size_t kLabelledSpare = 8;
     uint32_t* labels() { return label.data() + 1; }
     const uint32_t* labels() const { return label.data() + 1; }
 
@@ -530,7 +533,7 @@ struct LabelledRow {
 // are joined with it after the pass over the row, so that the pass does not
 // branch on them; a run touching two upper runs of one label needs no join.
 void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32_t width, bool wrapX,
-              std::vector<uint32_t>& more) {
+              bool byLookUp, std::vector<uint32_t>& more) {
     const uint32_t* const upperLabels = upper.labels();
     const size_t count = row.count;
     const uint16_t* const columns = row.columns.data();
@@ -544,10 +547,17 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32
         }
         sets.SetSize(first + count);
     } else {
-        if (more.size() < count) more.resize(count);
+        if (more.size() < count + LabelledRow::kLabelledSpare) more.resize(count + LabelledRow::kLabelledSpare);
         uint32_t* const joined = more.data();
         uint32_t next = first;
-        const size_t m = LabelFromAbove(columns, count, upper.turnsBefore.data(), upperLabels, labels, joined, next);
+        const uint16_t* const turnsBefore = upper.turnsBefore.data();
+#if defined(TARNVALE_LAND_MASSES_BY_LOOK_UP)
+        const size_t m = byLookUp ? LabelFromAboveByLookUp(columns, count, turnsBefore, upperLabels, labels, joined, next)
+                                  : LabelFromAbove(columns, count, turnsBefore, upperLabels, labels, joined, next);
+#else
+        static_cast<void>(byLookUp);
+        const size_t m = LabelFromAbove(columns, count, turnsBefore, upperLabels, labels, joined, next);
+#endif
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
         for (uint32_t label = first; label < next; ++label) sets.SetParent(label, label);
@@ -591,7 +601,7 @@ void JoinLabelledRows(LabelSets& sets, const LabelledRow& row, const LabelledRow
 // Labels every run of the map, row by row from the top, into `sets`; calls
 // `onRow(y, row)` with each row's runs and labels once they are given.
 template <class OnRow>
-void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&& onRow) {
+void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, bool byLookUp, OnRow&& onRow) {
     const size_t words = land.rowWords();
     std::vector<uint32_t> more;
     LabelledRow rows[2] = {LabelledRow(map.width, words), LabelledRow(map.width, words)};
@@ -600,7 +610,7 @@ void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&&
         LabelledRow& row = rows[y & 1];
         const LabelledRow& above = rows[(y & 1) ^ 1];  // no runs above row 0
         row.count = RowRuns(land.Row(y), words, map.width, row.columns.data(), row.turnsBefore.data());
-        LabelRow(sets, row, above, map.width, map.wrapX, more);
+        LabelRow(sets, row, above, map.width, map.wrapX, byLookUp, more);
         onRow(y, static_cast<const LabelledRow&>(row));
         if (y == 0 && map.wrapY) first = row;
     }
@@ -950,7 +960,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     std::vector<uint32_t> rowRuns(static_cast<size_t>(map.height));
     std::vector<uint32_t> labelsAfterRow(static_cast<size_t>(map.height));
     size_t runs = 0;
-    LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
+    LabelRuns(sets, land, map, byLookUp, [&](int32_t y, const LabelledRow& row) {
         store.StartRow(y, runs, row.count);
         if (byLookUp) {
             store.PutLabels(runs, row.labels(), row.count);
@@ -1061,7 +1071,7 @@ void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<City
     constexpr uint32_t kNoLabel = ~uint32_t{0};
     std::vector<uint32_t> labelOf(sites.size(), kNoLabel);
     LabelSets sets;
-    LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
+    LabelRuns(sets, land, map, byLookUp, [&](int32_t y, const LabelledRow& row) {
         const uint16_t* const columns = row.columns.data();
         for (uint32_t k = rowCities[static_cast<size_t>(y)]; k < rowCities[static_cast<size_t>(y) + 1]; ++k) {
             const int32_t x = sites[byRow[k]].x;
