@@ -339,20 +339,30 @@ constexpr size_t kRowRunsSpare = 8;
     turnsBefore[0] = 0;
     BitWord carry = 0;  // the last column of the word before
     const BitWord* const end = row + words;
+#if defined(__SSE2__)
+    // The byte's first column and the turns before it, in every lane.
+    __m128i baseLanes = _mm_setzero_si128();
+    __m128i soFarLanes = _mm_setzero_si128();
+#endif
     for (uint32_t base = 0; row != end; ++row) {
         const BitWord w = *row;
         const BitWord turns = w ^ ((w << 1) | carry);
         carry = w >> (kBitWordBits - 1);
         for (int byte = 0; byte < kBitWordBits / 8; ++byte, base += 8, before += 8) {
             const unsigned b = static_cast<unsigned>(turns >> (8 * byte)) & 0xFFu;
-            const uint32_t soFar = static_cast<uint32_t>(out - columns);
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
             const __m128i at = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.at[b])), zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(at, _mm_set1_epi16(static_cast<short>(base))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(at, baseLanes));
             const __m128i upTo = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.upTo[b])), zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(before), _mm_add_epi16(upTo, _mm_set1_epi16(static_cast<short>(soFar))));
+            const __m128i turnsUpTo = _mm_add_epi16(upTo, soFarLanes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(before), turnsUpTo);
+            // The next byte's: eight columns on, and the turns up to this
+            // byte's last column (its last lane) in every lane.
+            baseLanes = _mm_add_epi16(baseLanes, _mm_set1_epi16(8));
+            soFarLanes = _mm_shuffle_epi32(_mm_shufflehi_epi16(turnsUpTo, 0xFF), 0xFF);
 #else
+            const uint32_t soFar = static_cast<uint32_t>(out - columns);
             for (int k = 0; k < 8; ++k) {
                 out[k] = static_cast<uint16_t>(base + kByteTurns.at[b][k]);
                 before[k] = static_cast<uint16_t>(soFar + kByteTurns.upTo[b][k]);
