@@ -507,13 +507,15 @@ struct LabelledRow {
 // touching none takes label `next`, which then moves on by one; any other
 // run its first upper run's label. The runs whose further upper runs are to
 // be joined with them (one more with another label, or two more or further)
-// are listed in `joined`; returns how many there are. Kept out of line with
+// are listed in `joined`; returns how many there are. Each run's first
+// upper run and the one past its last (from | past << 16) go to
+// `upperRuns`, for the joins. Kept out of line with
 // nothing live in its loop but the run, the next label and the end of the
 // list, so that on the 32-bit targets (seven general registers) those stay
 // in registers and only the arrays' starts are read from the stack.
 [[gnu::noinline]] size_t LabelFromAbove(const uint16_t* columns, size_t count, const uint16_t* turnsBefore,
                                         const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined,
-                                        uint32_t& nextLabel) {
+                                        uint32_t* upperRuns, uint32_t& nextLabel) {
     uint32_t next = nextLabel;
     uint32_t* listed = joined;
     for (size_t i = 0; i < count; ++i) {
@@ -525,6 +527,7 @@ struct LabelledRow {
         const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
         next += 1 + touches;
         labels[i] = label;
+        upperRuns[i] = from | past << 16;
         // Of a run touching the row above (past - from upper runs), whether
         // its last upper run has another label or there are three or more.
         *listed = static_cast<uint32_t>(i);
@@ -557,16 +560,18 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32
         }
         sets.SetSize(first + count);
     } else {
-        if (more.size() < count + LabelledRow::kLabelledSpare) more.resize(count + LabelledRow::kLabelledSpare);
+        const size_t room = count + LabelledRow::kLabelledSpare;
+        if (more.size() < 2 * room) more.resize(2 * room);
         uint32_t* const joined = more.data();
+        uint32_t* const upperRuns = joined + room;
         uint32_t next = first;
         const uint16_t* const turnsBefore = upper.turnsBefore.data();
 #if defined(TARNVALE_LAND_MASSES_BY_LOOK_UP)
-        const size_t m = byLookUp ? LabelFromAboveByLookUp(columns, count, turnsBefore, upperLabels, labels, joined, next)
-                                  : LabelFromAbove(columns, count, turnsBefore, upperLabels, labels, joined, next);
+        const size_t m = byLookUp ? LabelFromAboveByLookUp(columns, count, turnsBefore, upperLabels, labels, joined, upperRuns, next)
+                                  : LabelFromAbove(columns, count, turnsBefore, upperLabels, labels, joined, upperRuns, next);
 #else
         static_cast<void>(byLookUp);
-        const size_t m = LabelFromAbove(columns, count, turnsBefore, upperLabels, labels, joined, next);
+        const size_t m = LabelFromAbove(columns, count, turnsBefore, upperLabels, labels, joined, upperRuns, next);
 #endif
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
@@ -575,7 +580,7 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32
         sets.SetSize(next);
         for (size_t k = 0; k < m; ++k) {
             const size_t i = joined[k];
-            const uint32_t from = upper.Before(columns[2 * i]), past = upper.Reaching(columns[2 * i + 1]);
+            const uint32_t from = upperRuns[i] & 0xFFFFu, past = upperRuns[i] >> 16;
             for (uint32_t r = from + 1; r < past; ++r) sets.Join(labels[i], upperLabels[r]);
         }
         if (wrapX && count > 0) {

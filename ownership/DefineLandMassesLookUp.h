@@ -36,10 +36,11 @@ void GridRowByLookUp(uint16_t* out, const uint8_t* land, size_t blocks, const ui
 // LabelFromAbove (DefineLandMassesByRuns.cpp) gives them, eight runs at a
 // time: `columns` is read up to 16 entries past the first column of the
 // last run's group of eight (entries past the last run may hold anything),
-// `turnsBefore` up to the entry two past the last run's end, and `labels`
-// and `joined` are written up to the end of that group of eight.
+// `turnsBefore` up to the entry two past the last run's end, and `labels`,
+// `joined` and `upperRuns` are written up to the end of that group of eight.
 size_t LabelFromAboveByLookUp(const uint16_t* columns, size_t count, const uint16_t* turnsBefore,
-                              const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined, uint32_t& nextLabel);
+                              const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined, uint32_t* upperRuns,
+                              uint32_t& nextLabel);
 
 }  // namespace tarnvale
 

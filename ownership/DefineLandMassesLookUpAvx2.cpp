@@ -105,7 +105,8 @@ inline __m256i EightBytes(const uint8_t* at) {
 }  // namespace
 
 size_t LabelFromAboveByLookUp(const uint16_t* columns, size_t count, const uint16_t* turnsBefore,
-                              const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined, uint32_t& nextLabel) {
+                              const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined, uint32_t* upperRuns,
+                              uint32_t& nextLabel) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     const __m256i one = _mm256_set1_epi32(1);
@@ -134,6 +135,7 @@ size_t LabelFromAboveByLookUp(const uint16_t* columns, size_t count, const uint1
         const __m256i freshLabels = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), EightBytes(kLaneSets.below[fresh]));
         const __m256i label = _mm256_blendv_epi8(freshLabels, firstUpper, touches);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(labels + i), label);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(upperRuns + i), _mm256_or_si256(from, _mm256_slli_epi32(past, 16)));
         next += kLaneSets.count[fresh];
         // The runs to be joined further: the last upper run of another
         // label, or three upper runs or more.
