@@ -287,17 +287,6 @@ RowBits LandBits(const MapView& map, const TerrainTable& terrain, const std::vec
     return land;
 }
 
-// The starts and the ends of the runs of set bits in word i of a row: the
-// bits with no set bit to their left (right) in the row.
-inline BitWord RunStarts(const BitWord* row, size_t i) {
-    const BitWord carry = i > 0 ? row[i - 1] >> (kBitWordBits - 1) : 0;
-    return row[i] & ~((row[i] << 1) | carry);
-}
-inline BitWord RunEnds(const BitWord* row, size_t i, size_t words) {
-    const BitWord after = i + 1 < words ? row[i + 1] << (kBitWordBits - 1) : 0;
-    return row[i] & ~((row[i] >> 1) | after);
-}
-
 // Per value of a byte: its set bits, and their positions from the lowest
 // (the entries after them 0).
 struct ByteTurns {
@@ -531,7 +520,7 @@ struct LabelledRow {
         // Of a run touching the row above (past - from upper runs), whether
         // its last upper run has another label or there are three or more.
         *listed = static_cast<uint32_t>(i);
-        const uint32_t further = (upperLabels[static_cast<int32_t>(past) - 1] != label) | (past - from > 2u) ? 1u : 0u;
+        const uint32_t further = ((upperLabels[static_cast<int32_t>(past) - 1] != label) | (past - from > 2u)) ? 1u : 0u;
         listed += further & touches;
     }
     nextLabel = next;
