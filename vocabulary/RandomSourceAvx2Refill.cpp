@@ -46,11 +46,14 @@ inline __m256i InRegister(__m256i v) {
 // Eight words of the recurrence: upper = mt[k .. k + 7], lower = mt[k + 1 ..
 // k + 8], far = the far words.
 inline __m256i Mix8(__m256i upper, __m256i lower, __m256i far) {
-    // The matrix where y is odd, else 0: y's lowest bit is lower's, so
-    // lower << 31 is negative where y is odd and 0 where it is even, and the
-    // sign instruction turns -A into A for a negative selector and into 0 for
-    // a zero one. Two instructions, where a mask and an and take three.
-    const __m256i mag = _mm256_xor_si256(_mm256_sign_epi32(Splat(0u - kMatrixA), _mm256_slli_epi32(lower, 31)), far);
+    // The matrix where y is odd, else 0: y's lowest bit is lower's, and the
+    // variable permute takes each word from {0, A, 0, A} by the two lowest
+    // bits of lower's word, so it picks A exactly where that bit is 1. One
+    // instruction, where a shift and a sign take two.
+    const __m256i matrix = _mm256_setr_epi32(0, static_cast<int>(kMatrixA), 0, static_cast<int>(kMatrixA), 0,
+                                             static_cast<int>(kMatrixA), 0, static_cast<int>(kMatrixA));
+    const __m256i mag = _mm256_xor_si256(
+        _mm256_castps_si256(_mm256_permutevar_ps(_mm256_castsi256_ps(matrix), lower)), far);
     // y: upper's top bit and lower's 31 others.
     const __m256i y = _mm256_xor_si256(_mm256_and_si256(_mm256_xor_si256(upper, lower), Splat(kUpperMask)), lower);
     return _mm256_xor_si256(_mm256_srli_epi32(y, 1), mag);
