@@ -443,9 +443,10 @@ __attribute__((flatten)) void GrowByDeposit(Growth& g, RandomSource& rng, const 
 
 }  // namespace
 
-int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, const MapView& map, const int32_t* massBudget,
-                      int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map, wideLines);
+int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, bool allSea, const MapView& map,
+                      const int32_t* massBudget, int32_t massCount, int32_t fragmentation, int32_t progressInterval,
+                      const Progress& progress) {
+    FillMap fill(map, wideLines, allSea);
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
     GrowByDeposit(g, rng, massBudget, massCount, progressInterval, progress);
     fill.WriteChanged();
