@@ -339,20 +339,30 @@ constexpr size_t kRowRunsSpare = 8;
     turnsBefore[0] = 0;
     BitWord carry = 0;  // the last column of the word before
     const BitWord* const end = row + words;
+#if defined(__SSE2__)
+    // The byte's first column and the turns before it, in every lane.
+    __m128i baseLanes = _mm_setzero_si128();
+    __m128i soFarLanes = _mm_setzero_si128();
+#endif
     for (uint32_t base = 0; row != end; ++row) {
         const BitWord w = *row;
         const BitWord turns = w ^ ((w << 1) | carry);
         carry = w >> (kBitWordBits - 1);
         for (int byte = 0; byte < kBitWordBits / 8; ++byte, base += 8, before += 8) {
             const unsigned b = static_cast<unsigned>(turns >> (8 * byte)) & 0xFFu;
-            const uint32_t soFar = static_cast<uint32_t>(out - columns);
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
             const __m128i at = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.at[b])), zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(at, _mm_set1_epi16(static_cast<short>(base))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(at, baseLanes));
             const __m128i upTo = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kByteTurns.upTo[b])), zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(before), _mm_add_epi16(upTo, _mm_set1_epi16(static_cast<short>(soFar))));
+            const __m128i turnsUpTo = _mm_add_epi16(upTo, soFarLanes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(before), turnsUpTo);
+            // The next byte's: eight columns on, and the turns up to this
+            // byte's last column (its last lane) in every lane.
+            baseLanes = _mm_add_epi16(baseLanes, _mm_set1_epi16(8));
+            soFarLanes = _mm_shuffle_epi32(_mm_shufflehi_epi16(turnsUpTo, 0xFF), 0xFF);
 #else
+            const uint32_t soFar = static_cast<uint32_t>(out - columns);
             for (int k = 0; k < 8; ++k) {
                 out[k] = static_cast<uint16_t>(base + kByteTurns.at[b][k]);
                 before[k] = static_cast<uint16_t>(soFar + kByteTurns.upTo[b][k]);
@@ -439,8 +449,10 @@ private:
     static void Join(unsigned char* at, uint32_t a, uint32_t b) {
         const uint32_t ra = Root(at, Parent(at, Parent(at, a)));
         const uint32_t rb = Root(at, Parent(at, Parent(at, b)));
-        const uint32_t lo = std::min(ra, rb);
-        SetParent(at, std::max(ra, rb), lo);
+        // Without a branch: which root is the lower follows no pattern.
+        const uint32_t aLower = 0u - (ra < rb ? 1u : 0u);
+        const uint32_t lo = rb ^ ((ra ^ rb) & aLower);
+        SetParent(at, ra ^ rb ^ lo, lo);
         SetParent(at, a, lo);
         SetParent(at, b, lo);
     }
@@ -461,10 +473,13 @@ private:
 // One row's runs with their labels, and where they lie.
 struct LabelledRow {
     LabelledRow(int32_t width, size_t words)
-        : columns(static_cast<size_t>(width) + 2 + kRowRunsSpare),
-          label(static_cast<size_t>(width) / 2 + 3),
-          turnsBefore(words * kBitWordBits + 2) {}
+        : columns(static_cast<size_t>(width) + 2 + kRowRunsSpare + kLabelledSpare),
+          label(static_cast<size_t>(width) / 2 + 3 + kLabelledSpare),
+          turnsBefore(words * kBitWordBits + 3) {}
     // Run i's label is labels()[i]; labels()[-1] and labels()[count] exist.
+    // The runs' columns and labels have room for a group of eight runs
+    // past the last (LabelFromAboveByLookUp), and the turns for one more.
+    static constexpr size_t kLabelledSpare = 8;
     uint32_t* labels() { return label.data() + 1; }
     const uint32_t* labels() const { return label.data() + 1; }
 
@@ -487,6 +502,42 @@ struct LabelledRow {
     size_t count = 0;
 };
 
+// The labels of a row's `count` runs (`columns` as RowRuns gives them) from
+// the runs of the row above (its `turnsBefore` and `upperLabels`): a run
+// touching none takes label `next`, which then moves on by one; any other
+// run its first upper run's label. The runs whose further upper runs are to
+// be joined with them (one more with another label, or two more or further)
+// are listed in `joined`; returns how many there are. Each run's first
+// upper run and the one past its last (from | past << 16) go to
+// `upperRuns`, for the joins. Kept out of line with
+// nothing live in its loop but the run, the next label and the end of the
+// list, so that on the 32-bit targets (seven general registers) those stay
+// in registers and only the arrays' starts are read from the stack.
+[[gnu::noinline]] size_t LabelFromAbove(const uint16_t* columns, size_t count, const uint16_t* turnsBefore,
+                                        const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined,
+                                        uint32_t* upperRuns, uint32_t& nextLabel) {
+    uint32_t next = nextLabel;
+    uint32_t* listed = joined;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t from = turnsBefore[columns[2 * i]] >> 1u;               // upper.Before
+        const uint32_t past = (turnsBefore[columns[2 * i + 1] + 1] + 1u) >> 1u;  // upper.Reaching
+        // Without a branch: whether a run touches the row above follows the
+        // coast, which no prediction follows. All ones when it does.
+        const uint32_t touches = static_cast<uint32_t>(static_cast<int32_t>(from - past) >> 31);
+        const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
+        next += 1 + touches;
+        labels[i] = label;
+        upperRuns[i] = from | past << 16;
+        // Of a run touching the row above (past - from upper runs), whether
+        // its last upper run has another label or there are three or more.
+        *listed = static_cast<uint32_t>(i);
+        const uint32_t further = (upperLabels[static_cast<int32_t>(past) - 1] != label) | (past - from > 2u) ? 1u : 0u;
+        listed += further & touches;
+    }
+    nextLabel = next;
+    return static_cast<size_t>(listed - joined);
+}
+
 // Labels the runs of a row from those of the row above (`upper`, `upperLabels`)
 // that touch them: lower run [a, b) touches every upper run reaching into
 // columns a - 1 .. b, and across a wrapping edge column 0 touches column
@@ -495,7 +546,7 @@ struct LabelledRow {
 // are joined with it after the pass over the row, so that the pass does not
 // branch on them; a run touching two upper runs of one label needs no join.
 void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32_t width, bool wrapX,
-              std::vector<uint32_t>& more) {
+              bool byLookUp, std::vector<uint32_t>& more) {
     const uint32_t* const upperLabels = upper.labels();
     const size_t count = row.count;
     const uint16_t* const columns = row.columns.data();
@@ -509,27 +560,19 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32
         }
         sets.SetSize(first + count);
     } else {
-        if (more.size() < count) more.resize(count);
+        const size_t room = count + LabelledRow::kLabelledSpare;
+        if (more.size() < 2 * room) more.resize(2 * room);
         uint32_t* const joined = more.data();
-        const uint16_t* const turnsBefore = upper.turnsBefore.data();
+        uint32_t* const upperRuns = joined + room;
         uint32_t next = first;
-        size_t m = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t from = turnsBefore[columns[2 * i]] >> 1u;               // upper.Before
-            const uint32_t past = (turnsBefore[columns[2 * i + 1] + 1] + 1u) >> 1u;  // upper.Reaching
-            // Without a branch: whether a run touches the row above follows
-            // the coast, which no prediction follows. All ones when it does.
-            const uint32_t touches = static_cast<uint32_t>(static_cast<int32_t>(from - past) >> 31);
-            const uint32_t label = next ^ ((upperLabels[from] ^ next) & touches);
-            next += 1 + touches;
-            labels[i] = label;
-            // A run whose further upper runs are to be joined with it: one
-            // more with another label, or two more or further. Only the
-            // count is kept in the loop (the 32-bit targets have seven
-            // general registers).
-            joined[m] = static_cast<uint32_t>(i);
-            m += (from + 1 < past) & ((upperLabels[static_cast<int32_t>(past) - 1] != label) | (from + 2 < past)) ? 1 : 0;
-        }
+        const uint16_t* const turnsBefore = upper.turnsBefore.data();
+#if defined(TARNVALE_LAND_MASSES_BY_LOOK_UP)
+        const size_t m = byLookUp ? LabelFromAboveByLookUp(columns, count, turnsBefore, upperLabels, labels, joined, upperRuns, next)
+                                  : LabelFromAbove(columns, count, turnsBefore, upperLabels, labels, joined, upperRuns, next);
+#else
+        static_cast<void>(byLookUp);
+        const size_t m = LabelFromAbove(columns, count, turnsBefore, upperLabels, labels, joined, upperRuns, next);
+#endif
         // The new labels are roots, and the squares are counted, after the
         // pass, where each run's label is at hand.
         for (uint32_t label = first; label < next; ++label) sets.SetParent(label, label);
@@ -537,7 +580,7 @@ void LabelRow(LabelSets& sets, LabelledRow& row, const LabelledRow& upper, int32
         sets.SetSize(next);
         for (size_t k = 0; k < m; ++k) {
             const size_t i = joined[k];
-            const uint32_t from = upper.Before(columns[2 * i]), past = upper.Reaching(columns[2 * i + 1]);
+            const uint32_t from = upperRuns[i] & 0xFFFFu, past = upperRuns[i] >> 16;
             for (uint32_t r = from + 1; r < past; ++r) sets.Join(labels[i], upperLabels[r]);
         }
         if (wrapX && count > 0) {
@@ -573,7 +616,7 @@ void JoinLabelledRows(LabelSets& sets, const LabelledRow& row, const LabelledRow
 // Labels every run of the map, row by row from the top, into `sets`; calls
 // `onRow(y, row)` with each row's runs and labels once they are given.
 template <class OnRow>
-void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&& onRow) {
+void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, bool byLookUp, OnRow&& onRow) {
     const size_t words = land.rowWords();
     std::vector<uint32_t> more;
     LabelledRow rows[2] = {LabelledRow(map.width, words), LabelledRow(map.width, words)};
@@ -582,7 +625,7 @@ void LabelRuns(LabelSets& sets, const RowBits& land, const MapView& map, OnRow&&
         LabelledRow& row = rows[y & 1];
         const LabelledRow& above = rows[(y & 1) ^ 1];  // no runs above row 0
         row.count = RowRuns(land.Row(y), words, map.width, row.columns.data(), row.turnsBefore.data());
-        LabelRow(sets, row, above, map.width, map.wrapX, more);
+        LabelRow(sets, row, above, map.width, map.wrapX, byLookUp, more);
         onRow(y, static_cast<const LabelledRow&>(row));
         if (y == 0 && map.wrapY) first = row;
     }
@@ -708,6 +751,23 @@ void StreamEntries(uint16_t* to, const uint16_t* from, size_t n) {
 #endif
 }
 
+// The values of `count` runs given as labels alone (`labels`, four bytes a
+// run) into `runValue`; returns whether any of them is out of numbers. Kept
+// out of line, so that on the 32-bit targets the loop's few values stay in
+// registers rather than the flag going through the stack every run.
+[[gnu::noinline]] unsigned GatherRunValues(const unsigned char* labels, size_t count, const uint16_t* value,
+                                           uint16_t* runValue) {
+    unsigned outOfNumbers = 0;
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t label;
+        std::memcpy(&label, labels + RunStore::kLabelOnlyBytes * k, 4);
+        const uint16_t v = value[label];
+        runValue[k] = v;
+        outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
+    }
+    return outOfNumbers;
+}
+
 // Eight entries of one value at `at`.
 inline void StoreEight(uint16_t* at, uint16_t value) {
     uint16_t eight[8];
@@ -767,26 +827,45 @@ void ClearBits(BitWord* row, int32_t first, int32_t last) {
     for (int32_t x = first; x <= last; ++x) row[x / kBitWordBits] &= ~(BitWord{1} << (x % kBitWordBits));
 }
 
-// Entry k of the sixteen at `at` becomes kOutOfNumbers where bit k of
-// `marks` is set, the others unchanged.
-inline void MarkSixteen(uint16_t* at, unsigned marks) {
-#if defined(__SSE2__)
-    const __m128i low = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
-    const __m128i high = _mm_slli_epi16(low, 8);
-    const __m128i bits = _mm_set1_epi16(static_cast<short>(marks));
-    const __m128i out = _mm_set1_epi16(static_cast<short>(kOutOfNumbers));
-    __m128i* const v = reinterpret_cast<__m128i*>(at);
-    const __m128i markedLow = _mm_cmpeq_epi16(_mm_and_si128(bits, low), low);
-    const __m128i markedHigh = _mm_cmpeq_epi16(_mm_and_si128(bits, high), high);
-    _mm_storeu_si128(v, _mm_or_si128(_mm_andnot_si128(markedLow, _mm_loadu_si128(v)), _mm_and_si128(markedLow, out)));
-    _mm_storeu_si128(v + 1,
-                     _mm_or_si128(_mm_andnot_si128(markedHigh, _mm_loadu_si128(v + 1)), _mm_and_si128(markedHigh, out)));
-#else
-    for (int k = 0; k < 16; ++k) {
-        if ((marks >> k) & 1u) at[k] = kOutOfNumbers;
+// Per value of a byte of squares far from every numbered one, its eight
+// squares' entries as they are and'ed with: kOutOfNumbers where a bit is
+// set (which takes kNotLand, and kOutOfNumbers itself, to kOutOfNumbers),
+// all ones where it is clear.
+struct FarLanes {
+    uint16_t lanes[256][8];
+    constexpr FarLanes() : lanes() {
+        for (int b = 0; b < 256; ++b) {
+            for (int k = 0; k < 8; ++k) lanes[b][k] = ((b >> k) & 1) ? kOutOfNumbers : 0xFFFFu;
+        }
     }
-#endif
-}
+};
+constexpr FarLanes kFarLanes;
+
+// The numbered squares of rows spread to their left and right neighbours
+// (OrSpread), each row's spread made once for the three rows it is near:
+// kept for the last three rows asked for (row 0 apart, which lies below
+// the last row when the map wraps across its height). A row is asked for
+// once its numbered squares are final.
+class NumberedSpreads {
+public:
+    explicit NumberedSpreads(size_t words) : words_(words), spreads_(4 * words) {}
+
+    const BitWord* Of(const RowBits& numbered, const MapView& map, int32_t y) {
+        const int slot = y == 0 ? 3 : y % 3;
+        BitWord* const at = spreads_.data() + static_cast<size_t>(slot) * words_;
+        if (rowOf_[slot] != y) {
+            std::fill(at, at + words_, 0);
+            OrSpread(at, numbered.Row(y), words_, map.width, map.wrapX);
+            rowOf_[slot] = y;
+        }
+        return at;
+    }
+
+private:
+    size_t words_;
+    std::vector<BitWord> spreads_;
+    int32_t rowOf_[4] = {-1, -1, -1, -1};
+};
 
 // Clears the bits of a row whose entries in `made` (the row as written)
 // are kOutOfNumbers, sixteen at a time.
@@ -808,28 +887,42 @@ void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
 
 // After the numbers ran out at the first square (startX, startY) of the last
 // numbered group: every square of row y (entries `row`, which may be read
-// and written up to a row's words of squares) after that square that touches no numbered square becomes
-// kOutOfNumbers. `numbered` holds the squares of the numbered groups, in
-// rows y - 1 to y + 1 at least; `near` is a row's words of room.
-void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& map, int32_t y,
-                         int32_t startX, int32_t startY, BitWord* near) {
+// and written up to a row's words of squares) after that square that
+// touches no numbered square becomes kOutOfNumbers. `spreads` gives the
+// numbered squares of rows y - 1 to y + 1 spread; `far` is a row's words of
+// room.
+void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& map, int32_t y, int32_t startX,
+                         int32_t startY, NumberedSpreads& spreads, BitWord* far) {
     const size_t words = numbered.rowWords();
-    std::fill(near, near + words, 0);
-    OrSpread(near, numbered.Row(y), words, map.width, map.wrapX);
-    if (y > 0 || map.wrapY) OrSpread(near, numbered.Row(y > 0 ? y - 1 : map.height - 1), words, map.width, map.wrapX);
-    if (y + 1 < map.height || map.wrapY) OrSpread(near, numbered.Row(y + 1 < map.height ? y + 1 : 0), words, map.width, map.wrapX);
+    const BitWord* const here = spreads.Of(numbered, map, y);
+    std::copy(here, here + words, far);
+    if (y > 0 || map.wrapY) {
+        const BitWord* const above = spreads.Of(numbered, map, y > 0 ? y - 1 : map.height - 1);
+        for (size_t i = 0; i < words; ++i) far[i] |= above[i];
+    }
+    if (y + 1 < map.height || map.wrapY) {
+        const BitWord* const below = spreads.Of(numbered, map, y + 1 < map.height ? y + 1 : 0);
+        for (size_t i = 0; i < words; ++i) far[i] |= below[i];
+    }
     // The squares far from every numbered one, up to the last column and
     // after the last numbered group's first square.
-    for (size_t i = 0; i < words; ++i) near[i] = ~near[i];
+    for (size_t i = 0; i < words; ++i) far[i] = ~far[i];
     const int32_t tail = map.width % kBitWordBits;
-    if (tail != 0) near[words - 1] &= (BitWord{1} << tail) - 1;
-    if (y == startY) ClearBits(near, 0, startX);
-    for (size_t i = 0; i < words; ++i) {
-        if (near[i] == 0) continue;
-        for (int half = 0; half < kBitWordBits / 16; ++half) {
-            const unsigned far = static_cast<unsigned>(near[i] >> (16 * half)) & 0xFFFFu;
-            if (far != 0) MarkSixteen(row + i * kBitWordBits + 16 * static_cast<size_t>(half), far);
-        }
+    if (tail != 0) far[words - 1] &= (BitWord{1} << tail) - 1;
+    if (y == startY) ClearBits(far, 0, startX);
+    // Eight squares at a time, without a branch on where the coast lies.
+    const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(far);
+    const size_t blocks = (static_cast<size_t>(map.width) + 7) / 8;
+    for (size_t j = 0; j < blocks; ++j) {
+        const uint16_t* const lane = kFarLanes.lanes[bytes[j]];
+        uint16_t* const at = row + 8 * j;
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane))));
+#else
+        for (int k = 0; k < 8; ++k) at[k] &= lane[k];
+#endif
     }
 }
 
@@ -882,7 +975,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     std::vector<uint32_t> rowRuns(static_cast<size_t>(map.height));
     std::vector<uint32_t> labelsAfterRow(static_cast<size_t>(map.height));
     size_t runs = 0;
-    LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
+    LabelRuns(sets, land, map, byLookUp, [&](int32_t y, const LabelledRow& row) {
         store.StartRow(y, runs, row.count);
         if (byLookUp) {
             store.PutLabels(runs, row.labels(), row.count);
@@ -910,7 +1003,8 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     int32_t lastX = -1, lastY = -1;
     const bool ranOut = groups >= kNumberCount;
     if (ranOut) FirstSquareOf(lastRoot, labelsAfterRow, rowRuns, store, land, map.width, lastX, lastY);
-    std::vector<BitWord> near(land.rowWords());
+    std::vector<BitWord> far(land.rowWords());
+    NumberedSpreads spreads(ranOut ? land.rowWords() : 0);
 
     // Pass 2: the rows from the bottom up, each made in a row of its own
     // (each run's first sixteen entries, any further ones eight at a time,
@@ -924,7 +1018,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     std::vector<uint16_t> rowValues(byLookUp ? width / 2 + 16 : 0);
     auto finish = [&](int32_t y) {
         uint16_t* const row = made[y & 1].data();
-        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, near.data());
+        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, spreads, far.data());
         StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
     };
     for (int32_t y = map.height - 1; y >= 0; --y) {
@@ -943,14 +1037,7 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
                 }
             }
             uint16_t* const runValue = rowValues.data() + 1;
-            const unsigned char* const labels = store.Run(runs);
-            for (size_t k = 0; k < count; ++k) {
-                uint32_t label;
-                std::memcpy(&label, labels + RunStore::kLabelOnlyBytes * k, 4);
-                const uint16_t v = value[label];
-                runValue[k] = v;
-                outOfNumbers |= v == kOutOfNumbers ? 1u : 0u;
-            }
+            outOfNumbers = GatherRunValues(store.Run(runs), count, value, runValue);
             GridRowByLookUp(out, reinterpret_cast<const uint8_t*>(land.Row(y)), (width + 7) / 8, runValue,
                             kSeaLanes.lanes);
         }
@@ -999,7 +1086,7 @@ void NumberLandMassTableByRuns(LandMassTable& landMasses, const std::vector<City
     constexpr uint32_t kNoLabel = ~uint32_t{0};
     std::vector<uint32_t> labelOf(sites.size(), kNoLabel);
     LabelSets sets;
-    LabelRuns(sets, land, map, [&](int32_t y, const LabelledRow& row) {
+    LabelRuns(sets, land, map, byLookUp, [&](int32_t y, const LabelledRow& row) {
         const uint16_t* const columns = row.columns.data();
         for (uint32_t k = rowCities[static_cast<size_t>(y)]; k < rowCities[static_cast<size_t>(y) + 1]; ++k) {
             const int32_t x = sites[byRow[k]].x;

@@ -1,8 +1,9 @@
-// The runs form's land bitmap and grid rows by table look-ups
-// (DefineLandMassesLookUpAvx2.cpp, compiled with AVX2 and chosen only where
-// the processor has it). The comparisons with each land code and the rows
-// written run by run (DefineLandMassesByRuns.cpp) are the forms for every
-// other processor; both give the same bits and entries.
+// The runs form's land bitmap, grid rows and runs' labels by table look-ups
+// and gathers (DefineLandMassesLookUpAvx2.cpp, compiled with AVX2 and chosen
+// only where the processor has it). The comparisons with each land code,
+// the rows written run by run and the runs labelled one at a time
+// (DefineLandMassesByRuns.cpp) are the forms for every other processor;
+// both give the same bits, entries and labels.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,16 @@ void LandBitsByLookUp(const uint16_t* const* columns, int32_t width, int32_t row
 // or'ed with the entries (all ones off land, 0 on it).
 void GridRowByLookUp(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
                      const uint16_t (*sea)[8]);
+
+// The labels of a row's `count` runs from the runs of the row above, as
+// LabelFromAbove (DefineLandMassesByRuns.cpp) gives them, eight runs at a
+// time: `columns` is read up to 16 entries past the first column of the
+// last run's group of eight (entries past the last run may hold anything),
+// `turnsBefore` up to the entry two past the last run's end, and `labels`,
+// `joined` and `upperRuns` are written up to the end of that group of eight.
+size_t LabelFromAboveByLookUp(const uint16_t* columns, size_t count, const uint16_t* turnsBefore,
+                              const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined, uint32_t* upperRuns,
+                              uint32_t& nextLabel);
 
 }  // namespace tarnvale
 

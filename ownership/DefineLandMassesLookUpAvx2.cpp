@@ -1,10 +1,18 @@
-// The land bitmap by table look-ups with AVX2 (compiled with AVX2; chosen
-// only where the processor has it). Eight columns of the host's map are read
-// side by side, 32 rows at a time: each column's codes are narrowed to
-// bytes (those above 255 become 255 and those from 0x8000 on 0, neither a
+// The land bitmap, the land-mass grid's rows, and the labels of a row's
+// runs, by table look-ups and gathers with AVX2 (compiled with AVX2; chosen
+// only where the processor has it).
+//
+// The land bitmap: eight columns of the host's map are read side by side,
+// 32 rows at a time: each column's codes are narrowed to bytes (those above 255 become 255 and those from 0x8000 on 0, neither a
 // land code), each byte's low and high four bits look up a bit set of their
 // own, and the byte is land where the two sets meet. The columns' bits are
 // gathered as one byte per row, as the comparisons with each land code do.
+//
+// The labels of a row's runs: eight runs at a time, the counts of the row
+// above's turns before each run's ends and the labels of the upper runs
+// they touch gathered, the new labels numbered by the lanes below each, and
+// the runs to be joined further picked out by a table of lanes: no branch
+// on the coast's shape, as in the plain form, and a fifth of its work.
 //
 // Only what this file defines is compiled with AVX2, and all of it but the
 // form itself lies in an unnamed namespace, so no code made for newer
@@ -69,7 +77,79 @@ struct RunPicks {
 };
 constexpr RunPicks kRunPicks;
 
+// Per set of eight lanes (a byte, lane k bit k): for each lane, how many
+// lanes of the set lie below it; the set's lanes in order (then 0); and how
+// many there are.
+struct LaneSets {
+    uint8_t below[256][8];
+    uint8_t lanes[256][8];
+    uint8_t count[256];
+    constexpr LaneSets() : below(), lanes(), count() {
+        for (int b = 0; b < 256; ++b) {
+            int n = 0;
+            for (int k = 0; k < 8; ++k) {
+                below[b][k] = static_cast<uint8_t>(n);
+                if ((b >> k) & 1) lanes[b][n++] = static_cast<uint8_t>(k);
+            }
+            count[b] = static_cast<uint8_t>(n);
+        }
+    }
+};
+constexpr LaneSets kLaneSets;
+
+// The eight byte entries at `at` as 32-bit lanes.
+inline __m256i EightBytes(const uint8_t* at) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
 }  // namespace
+
+size_t LabelFromAboveByLookUp(const uint16_t* columns, size_t count, const uint16_t* turnsBefore,
+                              const uint32_t* upperLabels, uint32_t* labels, uint32_t* joined, uint32_t* upperRuns,
+                              uint32_t& nextLabel) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i two = _mm256_set1_epi32(2);
+    const int* const turns = reinterpret_cast<const int*>(turnsBefore);
+    const int* const upper = reinterpret_cast<const int*>(upperLabels);
+    uint32_t next = nextLabel;
+    uint32_t* listed = joined;
+    for (size_t i = 0; i < count; i += 8) {
+        // The lanes past the last run read run [0, 0), and count for nothing.
+        const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count - i)), lane);
+        const __m256i runs =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + 2 * i)), valid);
+        const __m256i starts = _mm256_and_si256(runs, low16);
+        const __m256i ends = _mm256_srli_epi32(runs, 16);
+        // The upper runs before and reaching, as the plain form has them.
+        const __m256i from = _mm256_srli_epi32(_mm256_and_si256(_mm256_i32gather_epi32(turns, starts, 2), low16), 1);
+        const __m256i turnsToEnd = _mm256_and_si256(_mm256_i32gather_epi32(turns, _mm256_add_epi32(ends, one), 2), low16);
+        const __m256i past = _mm256_srli_epi32(_mm256_add_epi32(turnsToEnd, one), 1);
+        const __m256i touches = _mm256_cmpgt_epi32(past, from);
+        const __m256i firstUpper = _mm256_i32gather_epi32(upper, from, 4);
+        const __m256i lastUpper = _mm256_i32gather_epi32(upper, _mm256_sub_epi32(past, one), 4);
+        // The runs touching none take the next labels in order.
+        const unsigned fresh =
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(touches, valid))));
+        const __m256i freshLabels = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(next)), EightBytes(kLaneSets.below[fresh]));
+        const __m256i label = _mm256_blendv_epi8(freshLabels, firstUpper, touches);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(labels + i), label);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(upperRuns + i), _mm256_or_si256(from, _mm256_slli_epi32(past, 16)));
+        next += kLaneSets.count[fresh];
+        // The runs to be joined further: the last upper run of another
+        // label, or three upper runs or more.
+        const __m256i differ = _mm256_andnot_si256(_mm256_cmpeq_epi32(lastUpper, label), touches);
+        const __m256i many = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_sub_epi32(past, from), two), touches);
+        const unsigned further = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(_mm256_or_si256(differ, many), valid))));
+        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(i)), EightBytes(kLaneSets.lanes[further]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(listed), index);
+        listed += kLaneSets.count[further];
+    }
+    nextLabel = next;
+    return static_cast<size_t>(listed - joined);
+}
 
 void GridRowByLookUp(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
                      const uint16_t (*sea)[8]) {
