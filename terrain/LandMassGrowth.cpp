@@ -169,17 +169,18 @@ void ApportionLand(RandomSource& rng, const ProcessorForms& forms, int32_t landB
 
 int32_t FillLandMasses(RandomSource& rng, const ProcessorForms& forms, const MapView& map,
                        const std::vector<int32_t>& massBudget, int32_t fragmentation, int32_t progressInterval,
-                       const Progress& progress) {
+                       const Progress& progress, StartingMap start) {
     if (forms.plainRules) return FillPlain(rng, map, massBudget, fragmentation, progressInterval, progress);
     const int32_t massCount = static_cast<int32_t>(massBudget.size());
+    const bool allSea = start == StartingMap::kAllSea;
 #if defined(TARNVALE_FILL_BY_DEPOSIT)
     if (forms.fillByDeposit) {
-        return FillByDeposit(rng, forms.wideTests, forms.wideLines, map, massBudget.data(), massCount, fragmentation,
-                             progressInterval, progress);
+        return FillByDeposit(rng, forms.wideTests, forms.wideLines, allSea, map, massBudget.data(), massCount,
+                             fragmentation, progressInterval, progress);
     }
 #endif
-    return FillOnBitPlanes(rng, forms.wideLines, map, massBudget.data(), massCount, fragmentation, progressInterval,
-                           progress);
+    return FillOnBitPlanes(rng, forms.wideLines, allSea, map, massBudget.data(), massCount, fragmentation,
+                           progressInterval, progress);
 }
 
 }  // namespace tarnvale

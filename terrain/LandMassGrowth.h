@@ -32,12 +32,17 @@ int32_t ProgressInterval(int32_t landBudget);
 void ApportionLand(RandomSource& rng, const ProcessorForms& forms, int32_t landBudget, int32_t progressInterval, std::vector<int32_t>& massBudget,
                    const Progress& progress);
 
+// What the map holds when the filling starts: any codes (the filling reads
+// them), or `S` on every square, as the map maker has just written it (the
+// filling's fast forms then read nothing of it).
+enum class StartingMap { kAnyCodes, kAllSea };
+
 // Grows every land mass in index order on a map of `S`, writing `C` and the
 // coast `s` around it; wraps both ways whatever the map's own wrapping.
 // Reports a counter from 0 before every progressInterval-th land mass; at
 // each report the host's map holds every square laid so far. Returns the
 // number of squares written as `C` (landSquareCount).
 int32_t FillLandMasses(RandomSource& rng, const ProcessorForms& forms, const MapView& map, const std::vector<int32_t>& massBudget, int32_t fragmentation,
-                       int32_t progressInterval, const Progress& progress);
+                       int32_t progressInterval, const Progress& progress, StartingMap start = StartingMap::kAnyCodes);
 
 }  // namespace tarnvale

@@ -30,7 +30,7 @@
 
 namespace tarnvale {
 
-FillMap::FillMap(const MapView& map, bool wideLines)
+FillMap::FillMap(const MapView& map, bool wideLines, bool allSea)
     : width_(map.width),
       height_(map.height),
       stride_(static_cast<size_t>(map.height) / 8 + 2),
@@ -46,7 +46,7 @@ FillMap::FillMap(const MapView& map, bool wideLines)
       wideLines_(wideLines),
       pastCaches_(map.WrittenPastCaches()) {
     uint32_t other = 0;  // rows read so far that hold neither `C`, `s` nor `S`
-    for (int32_t x = 0; x < map.width; ++x) {
+    for (int32_t x = 0; x < (allSea ? 0 : map.width); ++x) {
         const TerrainCode* codes = map.grid[x];
         uint8_t* land = Land(x);
         uint8_t* coast = Coast(x);
@@ -417,9 +417,9 @@ void ApportionInBatches(RandomSource& rng, bool wide, int32_t landBudget, int32_
     }
 }
 
-int32_t FillOnBitPlanes(RandomSource& rng, bool wideLines, const MapView& map, const int32_t* massBudget,
+int32_t FillOnBitPlanes(RandomSource& rng, bool wideLines, bool allSea, const MapView& map, const int32_t* massBudget,
                         int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map, wideLines);
+    FillMap fill(map, wideLines, allSea);
     Growth g = MakeGrowth(fill, map, fragmentation, false);
     GrowLandMasses<NearBlocks>(g, rng, massBudget, massCount, progressInterval, progress);
     fill.WriteChanged();

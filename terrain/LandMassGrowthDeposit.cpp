@@ -92,6 +92,14 @@ struct BlockSquareAt {
 };
 constexpr BlockSquareAt kBlockSquareAt{};
 
+// The open squares in the order of the block's coin flip, chosen without a
+// branch: the flip is as likely either way, so a branch on it would be
+// mispredicted at every other block.
+inline uint32_t PickOrder(bool byColumn, uint32_t byColumns, uint32_t byRows) {
+    const uint32_t pick = 0u - static_cast<uint32_t>(byColumn);
+    return (byColumns & pick) | (byRows & ~pick);
+}
+
 #if UINTPTR_MAX > 0xFFFFFFFFu
 // Block square k in the packed words of a DepositReach (column c in the slot
 // of 12 bits at bit 12 (c % 5) of word c / 5): its land bit, and the slot and
@@ -148,7 +156,7 @@ class DepositReach {
 public:
     DepositReach(const ReachColumns& columns, int32_t y0);
     void Merge(ReachColumns& columns, int32_t y0) const;
-    // Whether the block square k (in the block's order, kByColumn or not)
+    // Whether the block square k (in the block's order, by column or by row)
     // is not land.
     uint32_t OpenSquares(bool byColumn) const;
     // Reads the coast of the reach before the block lays its own (the
@@ -263,12 +271,13 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
     // The block: slots 2 .. 6, rows 2 .. 6.
     const uint64_t block = ~((land0_ >> (2 * kSlot)) | (land1_ << (3 * kSlot))) >> kCoastRadius;
-    uint32_t open = 0;
+    uint32_t byColumns = 0, byRows = 0;
     for (int i = 0; i < kBlockSide; ++i) {
         const uint32_t notLand = static_cast<uint32_t>(block >> (kSlot * i)) & 0x1Fu;
-        open |= byColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+        byColumns |= notLand << (kBlockSide * i);
+        byRows |= kFive.spread[notLand] << i;
     }
-    return open;
+    return PickOrder(byColumn, byColumns, byRows);
 }
 inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
     const PackedSquare& sq = kPackedSquares.at[byColumn][k];
@@ -339,12 +348,13 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     planes.MarkColumns(columns.cx - kCoastRadius, y0, inFirst, inNext);
 }
 inline uint32_t DepositReach::OpenSquares(bool byColumn) const {
-    uint32_t open = 0;
+    uint32_t byColumns = 0, byRows = 0;
     for (int i = 0; i < kBlockSide; ++i) {
         const uint32_t notLand = ~(block_[i] >> kCoastRadius) & 0x1Fu;
-        open |= byColumn ? notLand << (kBlockSide * i) : kFive.spread[notLand] << i;
+        byColumns |= notLand << (kBlockSide * i);
+        byRows |= kFive.spread[notLand] << i;
     }
-    return open;
+    return PickOrder(byColumn, byColumns, byRows);
 }
 inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
     const PackedSquare& sq = kPackedSquares.at[byColumn][k];
@@ -373,13 +383,12 @@ inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
 // A plain block by bit deposit: the same draws and the same squares as the
 // bit-plane form's, with the buffered words marked against the keeping
 // bound.
-template <bool kByColumn>
-inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& words) {
+inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordStream& words) {
     constexpr int kSquareCount = kBlockSide * kBlockSide;
     const int32_t y0 = cy - kCoastRadius;
     ReachColumns columns(g.map, cx, g.width);
     DepositReach reach(columns, y0);
-    uint32_t open = reach.OpenSquares(kByColumn);
+    uint32_t open = reach.OpenSquares(byColumn);
     if (open == 0) {  // a block on land: its words decide nothing
         words.Reserve(kSquareCount);
         words.Skip(kSquareCount);
@@ -407,7 +416,7 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, WordStream& wor
         words.Skip(1);
         if (!place) continue;
         ++placed;
-        words.Skip(reach.LandAndCoast(kByColumn, k, g.keepMarks.Marked(words)));
+        words.Skip(reach.LandAndCoast(byColumn, k, g.keepMarks.Marked(words)));
         if (--remaining == 0) {  // the rest of the block draws nothing
             PrefetchNextCentre(g, words);
             next = kSquareCount;
@@ -425,10 +434,8 @@ struct DepositBlocks {
     static inline void Block(Growth& g, int32_t cx, int32_t cy, bool byColumn, WordStream& words) {
         if (!ReachIsPlain(g, cy)) {
             LiteralBlock(g, cx, cy, byColumn, words);
-        } else if (byColumn) {
-            PlaceBlockDeposit<true>(g, cx, cy, words);
         } else {
-            PlaceBlockDeposit<false>(g, cx, cy, words);
+            PlaceBlockDeposit(g, cx, cy, byColumn, words);
         }
     }
 };
@@ -443,9 +450,10 @@ __attribute__((flatten)) void GrowByDeposit(Growth& g, RandomSource& rng, const 
 
 }  // namespace
 
-int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, const MapView& map, const int32_t* massBudget,
-                      int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress) {
-    FillMap fill(map, wideLines);
+int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, bool allSea, const MapView& map,
+                      const int32_t* massBudget, int32_t massCount, int32_t fragmentation, int32_t progressInterval,
+                      const Progress& progress) {
+    FillMap fill(map, wideLines, allSea);
     Growth g = MakeGrowth(fill, map, fragmentation, wideMarks);
     GrowByDeposit(g, rng, massBudget, massCount, progressInterval, progress);
     fill.WriteChanged();

@@ -18,8 +18,9 @@ void ApportionInBatches(RandomSource& rng, bool wide, int32_t landBudget, int32_
                         int32_t* massBudget, int32_t massCount, const Progress& progress);
 
 // The filling on bit planes, a block's reach in registers; the host's map
-// written back in whole lines made with AVX2 when `wideLines`.
-int32_t FillOnBitPlanes(RandomSource& rng, bool wideLines, const MapView& map, const int32_t* massBudget,
+// written back in whole lines made with AVX2 when `wideLines`, and not read
+// at the start when `allSea` (every square is `S`).
+int32_t FillOnBitPlanes(RandomSource& rng, bool wideLines, bool allSea, const MapView& map, const int32_t* massBudget,
                         int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress);
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -27,7 +28,7 @@ int32_t FillOnBitPlanes(RandomSource& rng, bool wideLines, const MapView& map, c
 // The same with the coasts by bit deposit, for processors with fast pdep;
 // the keeping marks eight words at a time (AVX2) when `wideMarks`, and whole
 // lines made with AVX2 when `wideLines`.
-int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, const MapView& map, const int32_t* massBudget,
+int32_t FillByDeposit(RandomSource& rng, bool wideMarks, bool wideLines, bool allSea, const MapView& map, const int32_t* massBudget,
                       int32_t massCount, int32_t fragmentation, int32_t progressInterval, const Progress& progress);
 #endif
 

@@ -42,7 +42,8 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 // each with a spare byte after its rows, so that any nine rows can be read as
 // two bytes. A sixteenth of the host's codes, so that the wandering centres
 // find the map in the caches. Filled from the host's map at the start (land
-// where it holds `C`, coast where it holds `s`).
+// where it holds `C`, coast where it holds `s`), or left empty where the
+// host's map is known to be all `S`.
 //
 // The host's map follows the planes: a square whose land bit is set holds
 // `C`, one whose coast bit is set while it is not land `s`, every other
@@ -64,7 +65,9 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 class FillMap {
 public:
     // Whole lines of the host's map are made with AVX2 when `wideLines`.
-    FillMap(const MapView& map, bool wideLines);
+    // When `allSea` every square of the host's map is `S`: the planes start
+    // empty, and the host's map is not read.
+    FillMap(const MapView& map, bool wideLines, bool allSea);
     ~FillMap();
     FillMap(const FillMap&) = delete;
     FillMap& operator=(const FillMap&) = delete;

@@ -129,7 +129,8 @@ ResolvedSettings MakeMapOperation(const OperationContext& context, TerrainGrid g
     progress.Value(0);
     progress.Stage(report::kTerrainStage);
     progress.Step(report::kFilling.text);
-    const int32_t landSquareCount = FillLandMasses(rng, forms, map, massBudget, fragmentation, progressInterval, progress);
+    const int32_t landSquareCount =
+        FillLandMasses(rng, forms, map, massBudget, fragmentation, progressInterval, progress, StartingMap::kAllSea);
 
     // 7. Elevation.
     used.elevation = ResolveSetting(rng, args.randomElevation, args.elevation);

@@ -13,7 +13,8 @@
 // The 78 groups of a block go two at a time: the two mixes and the two temper
 // chains are independent, so each one's instructions fill the gaps of the
 // other's, and the loop's own steps count half as often. The pair 224, 232
-// straddles the two runs and takes one far word of each.
+// straddles the two runs and takes one far word of each. Each pair is
+// tempered one step after it is made, beside the mixing of the next pair.
 #include "vocabulary/RandomSourceForms.h"
 
 #if defined(TARNVALE_X86_FORMS)
@@ -46,11 +47,14 @@ inline __m256i InRegister(__m256i v) {
 // Eight words of the recurrence: upper = mt[k .. k + 7], lower = mt[k + 1 ..
 // k + 8], far = the far words.
 inline __m256i Mix8(__m256i upper, __m256i lower, __m256i far) {
-    // The matrix where y is odd, else 0: y's lowest bit is lower's, so
-    // lower << 31 is negative where y is odd and 0 where it is even, and the
-    // sign instruction turns -A into A for a negative selector and into 0 for
-    // a zero one. Two instructions, where a mask and an and take three.
-    const __m256i mag = _mm256_xor_si256(_mm256_sign_epi32(Splat(0u - kMatrixA), _mm256_slli_epi32(lower, 31)), far);
+    // The matrix where y is odd, else 0: y's lowest bit is lower's, and the
+    // variable permute takes each word from {0, A, 0, A} by the two lowest
+    // bits of lower's word, so it picks A exactly where that bit is 1. One
+    // instruction, where a shift and a sign take two.
+    const __m256i matrix = _mm256_setr_epi32(0, static_cast<int>(kMatrixA), 0, static_cast<int>(kMatrixA), 0,
+                                             static_cast<int>(kMatrixA), 0, static_cast<int>(kMatrixA));
+    const __m256i mag = _mm256_xor_si256(
+        _mm256_castps_si256(_mm256_permutevar_ps(_mm256_castsi256_ps(matrix), lower)), far);
     // y: upper's top bit and lower's 31 others.
     const __m256i y = _mm256_xor_si256(_mm256_and_si256(_mm256_xor_si256(upper, lower), Splat(kUpperMask)), lower);
     return _mm256_xor_si256(_mm256_srli_epi32(y, 1), mag);
@@ -69,21 +73,22 @@ inline void Temper2(__m256i& a, __m256i& b) {
     b = _mm256_xor_si256(b, _mm256_srli_epi32(b, 18));
 }
 
-// Stores groups k and k + 8, made, and their tempered words.
-inline void StorePair(uint32_t* mt, uint32_t* out, int k, __m256i a, __m256i b) {
-    Store(mt + k, a);
-    Store(mt + k + 8, b);
+// One step of the pipeline that runs through a block: on entry a and b hold
+// groups k - 16 and k - 8, made and stored but not yet tempered. The step
+// makes and stores groups k and k + 8 from their far words at farA and farB,
+// then tempers a and b into out and hands the new pair back in them. So the
+// mixing of one pair sits beside the temper chains of the pair before it.
+inline void Step(uint32_t* mt, uint32_t* out, int k, const uint32_t* farA, const uint32_t* farB, __m256i& a,
+                 __m256i& b) {
+    const __m256i nextA = Mix8(Load(mt + k), InRegister(Load(mt + k + 1)), Load(farA));
+    const __m256i nextB = Mix8(Load(mt + k + 8), InRegister(Load(mt + k + 9)), Load(farB));
+    Store(mt + k, nextA);
+    Store(mt + k + 8, nextB);
     Temper2(a, b);
-    Store(out + k, a);
-    Store(out + k + 8, b);
-}
-
-// Makes groups k and k + 8 from their far words at farA and farB, stores them
-// and their tempered words.
-inline void Pair(uint32_t* mt, uint32_t* out, int k, const uint32_t* farA, const uint32_t* farB) {
-    const __m256i a = Mix8(Load(mt + k), InRegister(Load(mt + k + 1)), Load(farA));
-    const __m256i b = Mix8(Load(mt + k + 8), InRegister(Load(mt + k + 9)), Load(farB));
-    StorePair(mt, out, k, a, b);
+    Store(out + k - 16, a);
+    Store(out + k - 8, b);
+    a = nextA;
+    b = nextB;
 }
 
 }  // namespace
@@ -92,17 +97,22 @@ void RefillAvx2(uint32_t* mt, uint32_t* out, int blocks) {
     constexpr int kStraddle = 224;  // the pair of the last group of run 1 and the first of run 2
     constexpr int kFar1 = kShift;       // far words of group k at k + kFar1 in run 1
     constexpr int kFar2 = kShift - kN;  // and in run 2
-    for (int b = 0; b < blocks; ++b, out += kN) {
+    for (int block = 0; block < blocks; ++block, out += kN) {
         // Groups 0 and 8; the copy of group 0 goes behind the state before
         // the straddling pair reads it.
-        const __m256i first = Mix8(Load(mt), InRegister(Load(mt + 1)), Load(mt + kFar1));
-        const __m256i second = Mix8(Load(mt + 8), InRegister(Load(mt + 9)), Load(mt + 8 + kFar1));
-        Store(mt + kN, first);
-        StorePair(mt, out, 0, first, second);
+        __m256i a = Mix8(Load(mt), InRegister(Load(mt + 1)), Load(mt + kFar1));
+        __m256i b = Mix8(Load(mt + 8), InRegister(Load(mt + 9)), Load(mt + 8 + kFar1));
+        Store(mt + kN, a);
+        Store(mt, a);
+        Store(mt + 8, b);
         int k = 16;
-        for (; k < kStraddle; k += 16) Pair(mt, out, k, mt + k + kFar1, mt + k + 8 + kFar1);
-        Pair(mt, out, k, mt + k + kFar1, mt + k + 8 + kFar2);
-        for (k += 16; k < kN; k += 16) Pair(mt, out, k, mt + k + kFar2, mt + k + 8 + kFar2);
+        for (; k < kStraddle; k += 16) Step(mt, out, k, mt + k + kFar1, mt + k + 8 + kFar1, a, b);
+        Step(mt, out, k, mt + k + kFar1, mt + k + 8 + kFar2, a, b);
+        for (k += 16; k < kN; k += 16) Step(mt, out, k, mt + k + kFar2, mt + k + 8 + kFar2, a, b);
+        // The last pair, groups 608 and 616.
+        Temper2(a, b);
+        Store(out + kN - 16, a);
+        Store(out + kN - 8, b);
     }
 }
 

@@ -111,8 +111,10 @@ TEST_P(FillingForms, MatchesTheLiteralRulesOnRandomMaps) {
         const ProcessorForms forms = GetParam().plain ? PlainForms() : ChooseForms();
         ApportionLand(LibraryRandom(), forms, budget, interval, gotMasses, progress);
         gWatched = &got;
-        const int32_t gotLand =
-            FillLandMasses(LibraryRandom(), forms, MapView{got.grid(), w, h, false, false}, gotMasses, v, interval, progress);
+        // The map starts as sea, as the map maker leaves it: the filling may
+        // take it so without reading it (the other cases here read theirs).
+        const int32_t gotLand = FillLandMasses(LibraryRandom(), forms, MapView{got.grid(), w, h, false, false}, gotMasses,
+                                               v, interval, progress, StartingMap::kAllSea);
         gWatched = nullptr;
 
         ASSERT_EQ(gotMasses, expectMasses);
