@@ -16,7 +16,8 @@
 //      bitmap a byte of turns at a time, and with them, per column, the
 //      turns before it, from which the row below finds the runs it touches
 //      (through the corners, and across an edge that wraps) by two look-ups
-//      without a branch on the coast's shape. A run touching none takes a
+//      without a branch on the coast's shape (with AVX2 eight runs at a
+//      time, DefineLandMassesLookUpAvx2.cpp). A run touching none takes a
 //      new label; any other takes its first upper run's label, and the
 //      labels of the further upper runs it touches are joined with it by
 //      union-find after the row, the lower label always the root. Labels
@@ -44,7 +45,9 @@
 // the non-land squares around it not land; so after S a square keeps
 // kNotLand only when it touches a numbered square, and every other square
 // after S, land of the later groups included, is out of numbers. Pass 2
-// marks them in each row before the row goes to the grid.
+// marks them in each row before the row goes to the grid, from the
+// numbered squares of the rows around it, each row's spread to its
+// neighbours once.
 #include "ownership/DefineLandMassesByRuns.h"
 
 #include <algorithm>
