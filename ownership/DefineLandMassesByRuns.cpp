@@ -1008,7 +1008,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     // With look-ups, each row's run values in order, with room for one entry
     // before them and eight after.
     std::vector<uint16_t> rowValues(byLookUp ? width / 2 + 16 : 0);
+    // Rows with nothing to mark go straight into the grid, past the caches,
+    // where the grid's rows lie on sixteen-byte boundaries and are whole
+    // blocks of eight; the others are made in a row of their own first.
+    const bool streamable = byLookUp && width % 8 == 0 && (reinterpret_cast<uintptr_t>(entries) & 15u) == 0;
+    const auto direct = [&](int32_t y) { return streamable && !(ranOut && y >= lastY); };
     auto finish = [&](int32_t y) {
+        if (direct(y)) return;
         uint16_t* const row = made[y & 1].data();
         if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, spreads, far.data());
         StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
@@ -1030,8 +1036,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             }
             uint16_t* const runValue = rowValues.data() + 1;
             outOfNumbers = GatherRunValues(store.Run(runs), count, value, runValue);
-            GridRowByLookUp(out, reinterpret_cast<const uint8_t*>(land.Row(y)), (width + 7) / 8, runValue,
-                            kSeaLanes.lanes);
+            const uint8_t* const bits = reinterpret_cast<const uint8_t*>(land.Row(y));
+            if (direct(y)) {
+                GridRowByLookUpStreamed(entries + static_cast<size_t>(y) * width, bits, width / 8, runValue,
+                                        kSeaLanes.lanes);
+            } else {
+                GridRowByLookUp(out, bits, (width + 7) / 8, runValue, kSeaLanes.lanes);
+            }
         }
 #endif
         for (const unsigned char* run = store.Run(runs); !byLookUp && run != last; run += RunStore::kRunBytes) {
