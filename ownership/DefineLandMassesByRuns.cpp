@@ -878,13 +878,14 @@ void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
 }
 
 // After the numbers ran out at the first square (startX, startY) of the last
-// numbered group: every square of row y (entries `row`, which may be read
-// and written up to a row's words of squares) after that square that
-// touches no numbered square becomes kOutOfNumbers. `spreads` gives the
+// numbered group: row y of the grid (`to`) becomes row y as made (`row`,
+// which may be read up to a row's words of squares) with every square after
+// that square that touches no numbered square kOutOfNumbers, written past the
+// caches where `to` lies on a sixteen-byte boundary. `spreads` gives the
 // numbered squares of rows y - 1 to y + 1 spread; `far` is a row's words of
 // room.
-void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& map, int32_t y, int32_t startX,
-                         int32_t startY, NumberedSpreads& spreads, BitWord* far) {
+void MarkRowOutOfNumbers(const uint16_t* row, uint16_t* to, const RowBits& numbered, const MapView& map, int32_t y,
+                         int32_t startX, int32_t startY, NumberedSpreads& spreads, BitWord* far) {
     const size_t words = numbered.rowWords();
     const BitWord* const here = spreads.Of(numbered, map, y);
     std::copy(here, here + words, far);
@@ -902,19 +903,32 @@ void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& 
     const int32_t tail = map.width % kBitWordBits;
     if (tail != 0) far[words - 1] &= (BitWord{1} << tail) - 1;
     if (y == startY) ClearBits(far, 0, startX);
-    // Eight squares at a time, without a branch on where the coast lies.
+    // Eight squares at a time, without a branch on where the coast lies;
+    // the squares after the last whole eight one by one, so that nothing is
+    // written past the row.
     const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(far);
-    const size_t blocks = (static_cast<size_t>(map.width) + 7) / 8;
+    const size_t width = static_cast<size_t>(map.width);
+    const size_t blocks = width / 8;
+#if defined(__SSE2__)
+    const bool streamed = (reinterpret_cast<uintptr_t>(to) & 15u) == 0;
+#endif
     for (size_t j = 0; j < blocks; ++j) {
         const uint16_t* const lane = kFarLanes.lanes[bytes[j]];
-        uint16_t* const at = row + 8 * j;
+        const uint16_t* const at = row + 8 * j;
 #if defined(__SSE2__)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane))));
+        const __m128i kept = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane)));
+        if (streamed) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 8 * j), kept);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8 * j), kept);
+        }
 #else
-        for (int k = 0; k < 8; ++k) at[k] &= lane[k];
+        for (int k = 0; k < 8; ++k) to[8 * j + k] = static_cast<uint16_t>(at[k] & lane[k]);
 #endif
+    }
+    for (size_t x = 8 * blocks; x < width; ++x) {
+        to[x] = static_cast<uint16_t>(row[x] & kFarLanes.lanes[bytes[blocks]][x - 8 * blocks]);
     }
 }
 
@@ -1015,9 +1029,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     const auto direct = [&](int32_t y) { return streamable && !(ranOut && y >= lastY); };
     auto finish = [&](int32_t y) {
         if (direct(y)) return;
-        uint16_t* const row = made[y & 1].data();
-        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, spreads, far.data());
-        StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
+        const uint16_t* const row = made[y & 1].data();
+        uint16_t* const to = entries + static_cast<size_t>(y) * width;
+        if (ranOut && y >= lastY) {
+            MarkRowOutOfNumbers(row, to, land, map, y, lastX, lastY, spreads, far.data());
+        } else {
+            StreamEntries(to, row, width);
+        }
     };
     for (int32_t y = map.height - 1; y >= 0; --y) {
         uint16_t* const out = made[y & 1].data();
