@@ -32,8 +32,10 @@
 //      and their labels (which lie below the rows written before them) and
 //      the land bitmap, then copied into the grid past the caches. With
 //      AVX2 eight squares at a time take their runs' values by a shuffle
-//      (DefineLandMassesLookUpAvx2.cpp); elsewhere each run's entries are
-//      written and the squares off land made not land afterwards.
+//      (DefineLandMassesLookUpAvx2.cpp), written straight into the grid
+//      past the caches where the row needs no out-of-numbers marking;
+//      elsewhere each run's entries are written and the squares off land
+//      made not land afterwards.
 //
 // The land masses alone (for the owner engine, which reads no grid) need no
 // second pass and keep no label per run: the squares are counted per label
@@ -47,7 +49,7 @@
 // after S, land of the later groups included, is out of numbers. Pass 2
 // marks them in each row before the row goes to the grid, from the
 // numbered squares of the rows around it, each row's spread to its
-// neighbours once.
+// neighbours once, in the same pass that writes the row into the grid.
 #include "ownership/DefineLandMassesByRuns.h"
 
 #include <algorithm>
