@@ -32,8 +32,10 @@
 //      and their labels (which lie below the rows written before them) and
 //      the land bitmap, then copied into the grid past the caches. With
 //      AVX2 eight squares at a time take their runs' values by a shuffle
-//      (DefineLandMassesLookUpAvx2.cpp); elsewhere each run's entries are
-//      written and the squares off land made not land afterwards.
+//      (DefineLandMassesLookUpAvx2.cpp), written straight into the grid
+//      past the caches where the row needs no out-of-numbers marking;
+//      elsewhere each run's entries are written and the squares off land
+//      made not land afterwards.
 //
 // The land masses alone (for the owner engine, which reads no grid) need no
 // second pass and keep no label per run: the squares are counted per label
@@ -47,7 +49,7 @@
 // after S, land of the later groups included, is out of numbers. Pass 2
 // marks them in each row before the row goes to the grid, from the
 // numbered squares of the rows around it, each row's spread to its
-// neighbours once.
+// neighbours once, in the same pass that writes the row into the grid.
 #include "ownership/DefineLandMassesByRuns.h"
 
 #include <algorithm>
@@ -878,13 +880,14 @@ void DropOutOfNumbers(BitWord* bits, const uint16_t* made, size_t width) {
 }
 
 // After the numbers ran out at the first square (startX, startY) of the last
-// numbered group: every square of row y (entries `row`, which may be read
-// and written up to a row's words of squares) after that square that
-// touches no numbered square becomes kOutOfNumbers. `spreads` gives the
+// numbered group: row y of the grid (`to`) becomes row y as made (`row`,
+// which may be read up to a row's words of squares) with every square after
+// that square that touches no numbered square kOutOfNumbers, written past the
+// caches where `to` lies on a sixteen-byte boundary. `spreads` gives the
 // numbered squares of rows y - 1 to y + 1 spread; `far` is a row's words of
 // room.
-void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& map, int32_t y, int32_t startX,
-                         int32_t startY, NumberedSpreads& spreads, BitWord* far) {
+void MarkRowOutOfNumbers(const uint16_t* row, uint16_t* to, const RowBits& numbered, const MapView& map, int32_t y,
+                         int32_t startX, int32_t startY, NumberedSpreads& spreads, BitWord* far) {
     const size_t words = numbered.rowWords();
     const BitWord* const here = spreads.Of(numbered, map, y);
     std::copy(here, here + words, far);
@@ -902,19 +905,32 @@ void MarkRowOutOfNumbers(uint16_t* row, const RowBits& numbered, const MapView& 
     const int32_t tail = map.width % kBitWordBits;
     if (tail != 0) far[words - 1] &= (BitWord{1} << tail) - 1;
     if (y == startY) ClearBits(far, 0, startX);
-    // Eight squares at a time, without a branch on where the coast lies.
+    // Eight squares at a time, without a branch on where the coast lies;
+    // the squares after the last whole eight one by one, so that nothing is
+    // written past the row.
     const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(far);
-    const size_t blocks = (static_cast<size_t>(map.width) + 7) / 8;
+    const size_t width = static_cast<size_t>(map.width);
+    const size_t blocks = width / 8;
+#if defined(__SSE2__)
+    const bool streamed = (reinterpret_cast<uintptr_t>(to) & 15u) == 0;
+#endif
     for (size_t j = 0; j < blocks; ++j) {
         const uint16_t* const lane = kFarLanes.lanes[bytes[j]];
-        uint16_t* const at = row + 8 * j;
+        const uint16_t* const at = row + 8 * j;
 #if defined(__SSE2__)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane))));
+        const __m128i kept = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane)));
+        if (streamed) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 8 * j), kept);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8 * j), kept);
+        }
 #else
-        for (int k = 0; k < 8; ++k) at[k] &= lane[k];
+        for (int k = 0; k < 8; ++k) to[8 * j + k] = static_cast<uint16_t>(at[k] & lane[k]);
 #endif
+    }
+    for (size_t x = 8 * blocks; x < width; ++x) {
+        to[x] = static_cast<uint16_t>(row[x] & kFarLanes.lanes[bytes[blocks]][x - 8 * blocks]);
     }
 }
 
@@ -1008,10 +1024,20 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
     // With look-ups, each row's run values in order, with room for one entry
     // before them and eight after.
     std::vector<uint16_t> rowValues(byLookUp ? width / 2 + 16 : 0);
+    // Rows with nothing to mark go straight into the grid, past the caches,
+    // where the grid's rows lie on sixteen-byte boundaries and are whole
+    // blocks of eight; the others are made in a row of their own first.
+    const bool streamable = byLookUp && width % 8 == 0 && (reinterpret_cast<uintptr_t>(entries) & 15u) == 0;
+    const auto direct = [&](int32_t y) { return streamable && !(ranOut && y >= lastY); };
     auto finish = [&](int32_t y) {
-        uint16_t* const row = made[y & 1].data();
-        if (ranOut && y >= lastY) MarkRowOutOfNumbers(row, land, map, y, lastX, lastY, spreads, far.data());
-        StreamEntries(entries + static_cast<size_t>(y) * width, row, width);
+        if (direct(y)) return;
+        const uint16_t* const row = made[y & 1].data();
+        uint16_t* const to = entries + static_cast<size_t>(y) * width;
+        if (ranOut && y >= lastY) {
+            MarkRowOutOfNumbers(row, to, land, map, y, lastX, lastY, spreads, far.data());
+        } else {
+            StreamEntries(to, row, width);
+        }
     };
     for (int32_t y = map.height - 1; y >= 0; --y) {
         uint16_t* const out = made[y & 1].data();
@@ -1030,8 +1056,13 @@ void NumberLandMassesByRuns(LandMassTable& landMasses, LandMassGrid& landMassGri
             }
             uint16_t* const runValue = rowValues.data() + 1;
             outOfNumbers = GatherRunValues(store.Run(runs), count, value, runValue);
-            GridRowByLookUp(out, reinterpret_cast<const uint8_t*>(land.Row(y)), (width + 7) / 8, runValue,
-                            kSeaLanes.lanes);
+            const uint8_t* const bits = reinterpret_cast<const uint8_t*>(land.Row(y));
+            if (direct(y)) {
+                GridRowByLookUpStreamed(entries + static_cast<size_t>(y) * width, bits, width / 8, runValue,
+                                        kSeaLanes.lanes);
+            } else {
+                GridRowByLookUp(out, bits, (width + 7) / 8, runValue, kSeaLanes.lanes);
+            }
         }
 #endif
         for (const unsigned char* run = store.Run(runs); !byLookUp && run != last; run += RunStore::kRunBytes) {

@@ -31,6 +31,11 @@ void LandBitsByLookUp(const uint16_t* const* columns, int32_t width, int32_t row
 // or'ed with the entries (all ones off land, 0 on it).
 void GridRowByLookUp(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
                      const uint16_t (*sea)[8]);
+// The same straight into the grid past the caches: `out` lies on a
+// sixteen-byte boundary, and the row is its blocks exactly (a width that is
+// a multiple of eight).
+void GridRowByLookUpStreamed(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
+                             const uint16_t (*sea)[8]);
 
 // The labels of a row's `count` runs from the runs of the row above, as
 // LabelFromAbove (DefineLandMassesByRuns.cpp) gives them, eight runs at a

@@ -151,8 +151,13 @@ size_t LabelFromAboveByLookUp(const uint16_t* columns, size_t count, const uint1
     return static_cast<size_t>(listed - joined);
 }
 
-void GridRowByLookUp(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
-                     const uint16_t (*sea)[8]) {
+namespace {
+
+// GridRowByLookUp's blocks; with kStreamed each block goes to `out` past the
+// caches (`out` on a sixteen-byte boundary).
+template <bool kStreamed>
+inline void GridRowBlocks(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
+                          const uint16_t (*sea)[8]) {
     // The values from the run reaching into the block from before it on.
     const uint16_t* window = runValues - 1;
     unsigned before = 0;  // whether the square before the block is land
@@ -163,10 +168,26 @@ void GridRowByLookUp(uint16_t* out, const uint8_t* land, size_t blocks, const ui
         const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
         const __m128i picked =
             _mm_shuffle_epi8(values, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRunPicks.pick[starts])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_or_si128(picked, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sea[bits]))));
+        const __m128i entries = _mm_or_si128(picked, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sea[bits])));
+        if (kStreamed) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out), entries);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), entries);
+        }
         window += kRunPicks.count[starts];
     }
+}
+
+}  // namespace
+
+void GridRowByLookUp(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
+                     const uint16_t (*sea)[8]) {
+    GridRowBlocks<false>(out, land, blocks, runValues, sea);
+}
+
+void GridRowByLookUpStreamed(uint16_t* out, const uint8_t* land, size_t blocks, const uint16_t* runValues,
+                             const uint16_t (*sea)[8]) {
+    GridRowBlocks<true>(out, land, blocks, runValues, sea);
 }
 
 void LandBitsByLookUp(const uint16_t* const* columns, int32_t width, int32_t rows, const uint8_t* lowFour,
