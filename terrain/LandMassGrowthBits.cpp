@@ -48,21 +48,19 @@ FillMap::FillMap(const MapView& map, bool wideLines, bool allSea)
     uint32_t other = 0;  // rows read so far that hold neither `C`, `s` nor `S`
     for (int32_t x = 0; x < (allSea ? 0 : map.width); ++x) {
         const TerrainCode* codes = map.grid[x];
-        uint8_t* land = Land(x);
-        uint8_t* coast = Coast(x);
+        uint8_t* column = Land(x);
         int32_t y = 0;
         for (; y + 16 <= map.height; y += 16) {
             const uint32_t l = SixteenMatch(codes + y, code::kLand);
             const uint32_t c = SixteenMatch(codes + y, code::kCoast);
             other |= ~(l | c | SixteenMatch(codes + y, code::kSea)) & 0xFFFFu;
-            land[y >> 3] = static_cast<uint8_t>(l);
-            land[(y >> 3) + 1] = static_cast<uint8_t>(l >> 8);
-            coast[y >> 3] = static_cast<uint8_t>(c);
-            coast[(y >> 3) + 1] = static_cast<uint8_t>(c >> 8);
+            const uint32_t pair = PairOfRows(l, c);
+            std::memcpy(column + 2 * (y >> 3), &pair, sizeof pair);
         }
         for (; y < map.height; ++y) {
-            land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | (codes[y] == code::kLand ? 1u : 0u) << (y & 7));
-            coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | (codes[y] == code::kCoast ? 1u : 0u) << (y & 7));
+            uint8_t* at = column + 2 * (y >> 3);
+            at[0] = static_cast<uint8_t>(at[0] | (codes[y] == code::kLand ? 1u : 0u) << (y & 7));
+            at[1] = static_cast<uint8_t>(at[1] | (codes[y] == code::kCoast ? 1u : 0u) << (y & 7));
             other |= codes[y] != code::kLand && codes[y] != code::kCoast && codes[y] != code::kSea ? 1u : 0u;
         }
     }
@@ -125,8 +123,8 @@ inline __m128i EightCodes(uint32_t land, uint32_t coastOnly) {
 }
 #endif
 
-// A whole line for any processor: the 32 codes of four land bytes from
-// `land` and their coast bytes `stride` bytes on, on a map where every
+// A whole line for any processor: the 32 codes of the four land bytes and
+// their coast bytes at `pairs` (GroupRows), on a map where every
 // square that is neither land nor coast is sea: land `C`, coast that is not
 // land `s`, the rest `S`. Every code follows from the planes, so nothing is
 // read from the host's map. On a map that the caches shared by the cores
@@ -137,9 +135,10 @@ inline __m128i EightCodes(uint32_t land, uint32_t coastOnly) {
 // read it next.
 struct LinesFromTables {
     template <bool kStream>
-    static void Write(TerrainCode* codes, const uint8_t* land, size_t stride) {
-        const uint32_t l = FourBytes(land);                // bit r: row r of the line is land
-        const uint32_t c = FourBytes(land + stride) & ~l;  // and coast that is not land
+    static void Write(TerrainCode* codes, const uint8_t* pairs) {
+        uint32_t l, c;
+        GroupRows(pairs, l, c);  // bit r: row r of the line is land, and coast
+        c &= ~l;                 // coast that is not land
 #if defined(__SSE2__)
         __m128i* at = reinterpret_cast<__m128i*>(codes);
         for (int k = 0; k < 4; ++k) {
@@ -160,8 +159,8 @@ struct LinesFromTables {
 
 void FillMap::WriteChanged() {
     const size_t strips = (static_cast<size_t>(width_) + kMarkBits - 1) / kMarkBits;
-    const MarkedGroups groups{grid_,   marks_,   lineColumns_, bits_,      stride_,  strips,
-                              groups_, markRow_, phase_,       wholeFrom_, wholeTo_, height_};
+    const MarkedGroups groups{grid_,   marks_,   lineColumns_, bits_,      ColumnBytes(), strips,
+                              groups_, markRow_, phase_,       wholeFrom_, wholeTo_,      height_};
     const bool stream = pastCaches_;
 #if defined(TARNVALE_LINES_BY_AVX2)
     if (wideLines_) {
@@ -237,7 +236,7 @@ inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
     for (int c = 0; c < kReach; ++c) {
         const uint32_t land = static_cast<uint32_t>(land_[c / 5] >> (kSlot * (c % 5))) & 0x1FFu;
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
-        changed[c] = planes.MergeRows9(planes.Land(xs[c]), y0, land, coast_[c], gainsLand);
+        changed[c] = MergeRows9(planes.Land(xs[c]), y0, gainsLand ? land : 0, coast_[c]);
     }
     planes.MarkReach(xs[0], xs[8] == xs[0] + 8 ? nullptr : xs, y0, changed);
 }
@@ -256,7 +255,7 @@ inline void Reach::Merge(FillMap& map, const int32_t* xs, int32_t y0) const {
 #pragma GCC unroll 9
     for (int c = 0; c < kReach; ++c) {
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
-        changed[c] = planes.MergeRows9(planes.Land(xs[c]), y0, land_[c], coast_[c], gainsLand);
+        changed[c] = MergeRows9(planes.Land(xs[c]), y0, gainsLand ? land_[c] : 0, coast_[c]);
     }
     planes.MarkReach(xs[0], xs[8] == xs[0] + 8 ? nullptr : xs, y0, changed);
 }
@@ -291,7 +290,7 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
     int32_t xs[kReach];
     for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
     uint32_t rows[kReach];  // land of the reach, bit r: row y0 + r
-    for (int c = 0; c < kReach; ++c) rows[c] = FillMap::Rows9(g.map.Land(xs[c]), y0);
+    for (int c = 0; c < kReach; ++c) rows[c] = LandRows9(ReadPair(g.map.Land(xs[c]), y0), y0);
 
     // open: bit k set when block square k is not land (k in the block's order).
     uint32_t open = 0;

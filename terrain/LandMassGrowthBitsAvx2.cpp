@@ -3,9 +3,10 @@
 // land and coast bytes by byte shuffles and written in two 32-byte stores.
 //
 // The three codes differ only in two bits: `C` is `s` - 0x30 and `S` is
-// `s` - 0x20. A line's 64 bits of land and of "not coast" are broadcast, a
-// shuffle gives each 16-bit lane of a row the row's land byte and its
-// not-coast byte, a test of the row's bit turns each byte into 0 or -1, and
+// `s` - 0x20. A line's eight plane bytes, each coast byte made "not coast"
+// (land or sea), are broadcast, a shuffle gives each 16-bit lane of a row the
+// row's land byte and its not-coast byte, a test of the row's bit turns each
+// byte into 0 or -1, and
 // one multiply-add of those bytes by 0x10 and 0x20 gives each lane what it
 // takes from `s`: 0x10 + 0x20 for land, 0x20 for sea, nothing for coast.
 #include <immintrin.h>
@@ -19,21 +20,30 @@ namespace tarnvale {
 namespace {
 
 // Byte pairs of the shuffle for rows 0 .. 15 and 16 .. 31 of a line: each
-// 16-bit lane takes the land byte of its row (bytes 0 .. 3 of the
-// broadcast) and the not-coast byte (bytes 4 .. 7).
+// 16-bit lane takes the land byte of its row (the even bytes of the
+// broadcast) and the not-coast byte after it.
 inline __m256i RowBytes(int first) {
-    const char lo = static_cast<char>(first), hi = static_cast<char>(first + 1);
-    const char nlo = static_cast<char>(first + 4), nhi = static_cast<char>(first + 5);
+    const char lo = static_cast<char>(first), hi = static_cast<char>(first + 2);
+    const char nlo = static_cast<char>(first + 1), nhi = static_cast<char>(first + 3);
     return _mm256_setr_epi8(lo, nlo, lo, nlo, lo, nlo, lo, nlo, lo, nlo, lo, nlo, lo, nlo, lo, nlo,  //
                             hi, nhi, hi, nhi, hi, nhi, hi, nhi, hi, nhi, hi, nhi, hi, nhi, hi, nhi);
 }
 
+// Four interleaved plane bytes (land, coast, land, coast) with each coast
+// byte turned into the rows that are land or sea: not coast, or land.
+inline uint32_t LandAndNotCoast(uint32_t pair) {
+    const uint32_t landUnderCoast = pair << 8;  // each land byte where its coast byte is
+    return (pair & 0x00FF00FFu) | (~(pair & ~landUnderCoast) & 0xFF00FF00u);
+}
+
 struct LinesByShuffles {
     template <bool kStream>
-    static void Write(TerrainCode* codes, const uint8_t* land, size_t stride) {
-        const uint32_t l = FourBytes(land);
-        const uint32_t notCoast = ~(FourBytes(land + stride) & ~l);  // rows that are land or sea
-        const __m256i both = _mm256_set1_epi64x(static_cast<long long>(static_cast<uint64_t>(notCoast) << 32 | l));
+    static void Write(TerrainCode* codes, const uint8_t* pairs) {
+        uint32_t low, high;  // land and coast of rows 0 .. 15, 16 .. 31
+        std::memcpy(&low, pairs, sizeof low);
+        std::memcpy(&high, pairs + 4, sizeof high);
+        const uint64_t both = static_cast<uint64_t>(LandAndNotCoast(high)) << 32 | LandAndNotCoast(low);
+        const __m256i lanes = _mm256_set1_epi64x(static_cast<long long>(both));
         // Lane k of either half of a register: bit k in both of its bytes.
         const __m256i bit = _mm256_setr_epi8(1, 1, 2, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64, -128, -128,  //
                                              1, 1, 2, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64, -128, -128);
@@ -41,7 +51,7 @@ struct LinesByShuffles {
         const __m256i coast = _mm256_set1_epi16(static_cast<short>(code::kCoast));
         __m256i* at = reinterpret_cast<__m256i*>(codes);
         for (int half = 0; half < 2; ++half) {
-            const __m256i bytes = _mm256_shuffle_epi8(both, RowBytes(2 * half));
+            const __m256i bytes = _mm256_shuffle_epi8(lanes, RowBytes(4 * half));
             const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);  // -1 where the row's bit is set
             const __m256i line = _mm256_add_epi16(coast, _mm256_maddubs_epi16(weights, set));
             if (kStream) _mm256_stream_si256(at + half, line);

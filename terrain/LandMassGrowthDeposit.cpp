@@ -11,7 +11,9 @@
 // and bottom rows and on the smallest maps take the literal rule, as in the
 // bit-plane form.
 //
-// A block's reach (its 9 x 9 squares) is packed into two 64-bit words of
+// A block's reach (its 9 x 9 squares) is read with one 32-bit load per
+// column, its land and coast side by side, and split by bit extraction. It
+// is packed into two 64-bit words of
 // land and two of coast, five columns of twelve bits in each, so that a new
 // square's 5 x 5 neighbourhood is two shifts away. On 64-bit targets they
 // are general registers; on 32-bit targets each lies in an SSE2 register,
@@ -40,10 +42,9 @@ using namespace growth;
 // marks of the next words (whether each word keeps an outer-ring square)
 // into that mask gives every square the mark of its own word at once.
 // The columns of a block's reach in the fill map: reach column c (map
-// column cx - 2 + c, wrapped) has its land bits from land[c] and its coast
-// bits after them (FillMap::Planes::MergeRows9).
+// column cx - 2 + c, wrapped) has its land and coast bits at column[c].
 struct ReachColumns {
-    uint8_t* land[kReach];
+    uint8_t* column[kReach];
     FillMap& map;
     int32_t cx;
     int32_t width;
@@ -54,9 +55,9 @@ struct ReachColumns {
           sideBySide(centre >= kCoastRadius && centre + kReach - kCoastRadius <= mapWidth) {
         if (sideBySide) {
             uint8_t* first = map.Land(cx - kCoastRadius);
-            for (int c = 0; c < kReach; ++c) land[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
+            for (int c = 0; c < kReach; ++c) column[c] = first + map.ColumnBytes() * static_cast<size_t>(c);
         } else {
-            for (int c = 0; c < kReach; ++c) land[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
+            for (int c = 0; c < kReach; ++c) column[c] = map.Land(WrapStep(cx, c - kCoastRadius, width));
         }
     }
 
@@ -159,10 +160,11 @@ public:
     // Whether the block square k (in the block's order, by column or by row)
     // is not land.
     uint32_t OpenSquares(bool byColumn) const;
-    // Reads the coast of the reach before the block lays its own (the
-    // merge marks only the groups where the block laid new coast or land),
-    // or asks for it (32-bit targets).
-    void ReadCoast(const ReachColumns& columns, int32_t y0);
+    // Takes the coast of the reach from the block's reads before the block
+    // lays its own (the merge marks only the groups where the block laid
+    // new coast or land; on 32-bit targets the merge finds them as it
+    // writes).
+    void ReadCoast(int32_t y0);
     // Block square k becomes land, and its coast is laid from the marks of
     // the stream's next words; returns how many words the coast draws.
     int LandAndCoast(bool byColumn, int k, uintptr_t marks);
@@ -184,6 +186,7 @@ private:
     uint64_t coast0_ = 0, coast1_ = 0;  // bits 60 .. 63 of coast0_ and slot 4 of coast1_ are spill and mean nothing
     uint64_t firstLand0_ = 0, firstLand1_ = 0;    // the land when the block began
     uint64_t firstCoast0_ = 0, firstCoast1_ = 0;  // and the coast (ReadCoast)
+    uint32_t pairs_[kReach];                      // the reads of the columns' land and coast
 #else
     // The same packed words as on 64-bit targets, each in the low half of
     // an SSE2 register, where a 64-bit shift by a variable count is one
@@ -218,20 +221,16 @@ private:
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
 inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
-    for (int c = 0; c < 5; ++c) land0_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * c);
-    for (int c = 5; c < kReach; ++c) {
-        land1_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c], y0)) << (kSlot * (c - 5));
-    }
+    for (int c = 0; c < kReach; ++c) pairs_[c] = ReadPair(columns.column[c], y0);
+    for (int c = 0; c < 5; ++c) land0_ |= static_cast<uint64_t>(LandRows9(pairs_[c], y0)) << (kSlot * c);
+    for (int c = 5; c < kReach; ++c) land1_ |= static_cast<uint64_t>(LandRows9(pairs_[c], y0)) << (kSlot * (c - 5));
     firstLand0_ = land0_;
     firstLand1_ = land1_;
 }
-inline void DepositReach::ReadCoast(const ReachColumns& columns, int32_t y0) {
-    const size_t coast = columns.map.CoastOffset();
-    for (int c = 0; c < 5; ++c) {
-        firstCoast0_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c] + coast, y0)) << (kSlot * c);
-    }
+inline void DepositReach::ReadCoast(int32_t y0) {
+    for (int c = 0; c < 5; ++c) firstCoast0_ |= static_cast<uint64_t>(CoastRows9(pairs_[c], y0)) << (kSlot * c);
     for (int c = 5; c < kReach; ++c) {
-        firstCoast1_ |= static_cast<uint64_t>(FillMap::Rows9(columns.land[c] + coast, y0)) << (kSlot * (c - 5));
+        firstCoast1_ |= static_cast<uint64_t>(CoastRows9(pairs_[c], y0)) << (kSlot * (c - 5));
     }
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
@@ -245,7 +244,7 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
         const uint32_t landRows = gainsLand ? static_cast<uint32_t>(land >> shift) & 0x1FFu : 0;
         const uint32_t coastRows = static_cast<uint32_t>(coast >> shift) & 0x1FFu;
-        planes.MergeRows9(columns.land[c], y0, landRows, coastRows, gainsLand);
+        MergeRows9(columns.column[c], y0, landRows, coastRows);
     }
     // The rows where the block laid land or new coast.
     const uint64_t changed[2] = {(land0_ ^ firstLand0_) | (coast0_ & ~firstCoast0_ & kNineRows),
@@ -294,22 +293,16 @@ inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
 #else
 inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     uint32_t rows[kReach];
-    for (int c = 0; c < kReach; ++c) rows[c] = FillMap::Rows9(columns.land[c], y0);
+    for (int c = 0; c < kReach; ++c) rows[c] = LandRows9(ReadPair(columns.column[c], y0), y0);
     for (int i = 0; i < kBlockSide; ++i) block_[i] = rows[kCoastRadius + i];
     land0_ = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(rows[0] | rows[1] << 12 | rows[2] << 24)),
                                 _mm_cvtsi32_si128(static_cast<int>(rows[2] >> 8 | rows[3] << 4 | rows[4] << 16)));
     land1_ = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(rows[5] | rows[6] << 12 | rows[7] << 24)),
                                 _mm_cvtsi32_si128(static_cast<int>(rows[7] >> 8 | rows[8] << 4)));
 }
-// The merge finds the changed rows as it writes them: nothing to read first.
-// But the coast bits that it merges are asked for as the block begins, so
-// that where the planes do not stay in the caches their misses overlap with
-// the block's work instead of holding up the merge (the 64-bit form reads
-// them here).
-inline void DepositReach::ReadCoast(const ReachColumns& columns, int32_t y0) {
-    const size_t offset = columns.map.CoastOffset() + static_cast<size_t>(y0 >> 3);
-    for (int c = 0; c < kReach; ++c) __builtin_prefetch(columns.land[c] + offset, 1);
-}
+// The merge finds the changed rows as it writes them: nothing to take
+// first (the coast lies in the lines the block's reads brought in).
+inline void DepositReach::ReadCoast(int32_t) {}
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     const FillMap::Planes planes = columns.map.ForMerges();
     // The packed words' halves.
@@ -325,7 +318,7 @@ inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
         const bool gainsLand = c >= kCoastRadius && c < kCoastRadius + kBlockSide;
         const uint32_t landRows = gainsLand ? Slot(halves[w], halves[w + 1], c % 5) : 0;
         const uint32_t coastRows = Slot(halves[w + 4], halves[w + 5], c % 5);
-        changed[c] = planes.MergeRows9(columns.land[c], y0, landRows, coastRows, gainsLand);
+        changed[c] = MergeRows9(columns.column[c], y0, landRows, coastRows);
     }
     if (!columns.sideBySide) {
         columns.Mark(planes, y0, changed);
@@ -394,7 +387,7 @@ inline void PlaceBlockDeposit(Growth& g, int32_t cx, int32_t cy, bool byColumn, 
         words.Skip(kSquareCount);
         return;
     }
-    reach.ReadCoast(columns, y0);
+    reach.ReadCoast(y0);
     int32_t remaining = g.remaining;
     int32_t placed = 0;
     int next = 0;  // the block square whose word is the stream's next

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__BMI2__)
+#include <immintrin.h>
+#endif
+
 #include "grid/Stepping.h"
 #include "vocabulary/ProgressReport.h"
 #include "vocabulary/RandomSource.h"
@@ -36,22 +40,84 @@ constexpr int kReach = kBlockSide + 2 * kCoastRadius;
 
 }  // namespace growth
 
+namespace {
+
+// A column of the planes holds its land and coast bytes side by side (land
+// byte b at 2 b, coast byte b at 2 b + 1), so that one 32-bit read of bytes
+// 2 b .. 2 b + 3 holds land and coast of rows 8 b .. 8 b + 15: land from
+// bytes 0 and 2, coast from bytes 1 and 3.
+inline uint32_t LandOfPair(uint32_t pair) {
+#if defined(__BMI2__)
+    return _pext_u32(pair, 0x00FF00FFu);
+#else
+    return (pair & 0xFFu) | (pair >> 8 & 0xFF00u);
+#endif
+}
+inline uint32_t CoastOfPair(uint32_t pair) {
+#if defined(__BMI2__)
+    return _pext_u32(pair, 0xFF00FF00u);
+#else
+    return (pair >> 8 & 0xFFu) | (pair >> 16 & 0xFF00u);
+#endif
+}
+// And back: 16 rows of land and 16 of coast as such a read.
+inline uint32_t PairOfRows(uint32_t land, uint32_t coast) {
+#if defined(__BMI2__)
+    return _pdep_u32(land, 0x00FF00FFu) | _pdep_u32(coast, 0xFF00FF00u);
+#else
+    return (land & 0xFFu) | (land & 0xFF00u) << 8 | (coast & 0xFFu) << 8 | (coast & 0xFF00u) << 16;
+#endif
+}
+
+// The 32-bit read of a column's land and coast from row y0 - y0 % 8 (on the
+// map): rows y0 .. y0 + 8 are bits y0 % 8 .. y0 % 8 + 8 of either half.
+inline uint32_t ReadPair(const uint8_t* column, int32_t y0) {
+    uint32_t v;
+    std::memcpy(&v, column + 2 * static_cast<size_t>(y0 >> 3), sizeof v);
+    return v;
+}
+// Rows y0 .. y0 + 8 of the land or the coast of such a read, bit r for row
+// y0 + r.
+inline uint32_t LandRows9(uint32_t pair, int32_t y0) { return (LandOfPair(pair) >> (y0 & 7)) & 0x1FFu; }
+inline uint32_t CoastRows9(uint32_t pair, int32_t y0) { return (CoastOfPair(pair) >> (y0 & 7)) & 0x1FFu; }
+
+// Adds land and coast to rows y0 .. y0 + 8 of a column (on the map; bits r
+// of landRows and coastRows for row y0 + r) in one read-modify-write of its
+// interleaved bytes; returns the rows whose land or coast bit this set (bit
+// r for row y0 + r).
+__attribute__((always_inline)) inline uint32_t MergeRows9(uint8_t* column, int32_t y0, uint32_t landRows,
+                                                          uint32_t coastRows) {
+    uint8_t* at = column + 2 * static_cast<size_t>(y0 >> 3);
+    uint32_t v;
+    std::memcpy(&v, at, sizeof v);
+    const uint32_t v2 = v | PairOfRows(landRows << (y0 & 7), coastRows << (y0 & 7));
+    std::memcpy(at, &v2, sizeof v2);
+    const uint32_t set = v ^ v2;
+    return (LandOfPair(set) | CoastOfPair(set)) >> (y0 & 7);
+}
+
+}  // namespace
+
 // The map while land masses are filled: which squares are land and which
 // are coast, one bit each, column by column. Column x holds its land bits
-// (square y at bit y % 8 of byte y / 8) and then its coast bits the same way,
-// each with a spare byte after its rows, so that any nine rows can be read as
-// two bytes. A sixteenth of the host's codes, so that the wandering centres
-// find the map in the caches. Filled from the host's map at the start (land
-// where it holds `C`, coast where it holds `s`), or left empty where the
-// host's map is known to be all `S`.
+// (square y at bit y % 8 of land byte y / 8) and its coast bits the same way,
+// each land byte followed by the coast byte of the same rows, and two spare
+// pairs after its rows, so that any nine rows of a column, land and coast,
+// can be read as one 32-bit word (ReadPair). The land and the coast that a
+// block reads and merges in a column then lie in one cache line. A
+// sixteenth of the host's codes, so that the wandering centres find the map
+// in the caches. Filled from the host's map at the start (land where it
+// holds `C`, coast where it holds `s`), or left empty where the host's map
+// is known to be all `S`.
 //
 // The host's map follows the planes: a square whose land bit is set holds
 // `C`, one whose coast bit is set while it is not land `s`, every other
 // square is left untouched. The host's codes are written in groups of 32
-// rows of a column, four land bytes, placed so that the groups of column 0
-// are whole 64-byte lines of the host's map where its codes start on a
-// 16-byte boundary (group g of a column: land bytes 4 g - phase to
-// 4 g - phase + 3). A block marks the groups whose squares it changed, in a
+// rows of a column, four land bytes and their coast bytes (eight bytes in a
+// row), placed so that the groups of column 0 are whole 64-byte lines of the
+// host's map where its codes start on a 16-byte boundary (group g of a
+// column: land bytes 4 g - phase to 4 g - phase + 3). A block marks the
+// groups whose squares it changed, in a
 // plane of marks with a row of bits for each group (bit x for column x), so
 // that the nine columns of a block are marked with one read-modify-write per
 // group it reaches, and WriteChanged writes every marked group from the
@@ -72,32 +138,25 @@ public:
     FillMap(const FillMap&) = delete;
     FillMap& operator=(const FillMap&) = delete;
 
-    // The land and the coast bits of column x.
+    // Column x's land bits, and its coast bits (one byte on).
     uint8_t* Land(int32_t x) { return bits_ + 2 * stride_ * static_cast<size_t>(x); }
-    uint8_t* Coast(int32_t x) { return Land(x) + stride_; }
-    // Bytes from one column's land bits to the next column's, and from a
-    // column's land bits to its coast bits.
+    uint8_t* Coast(int32_t x) { return Land(x) + 1; }
+    // Bytes from one column's start to the next column's.
     size_t ColumnBytes() const { return 2 * stride_; }
-    size_t CoastOffset() const { return stride_; }
 
-    static bool Get(const uint8_t* column, int32_t y) { return (column[y >> 3] >> (y & 7)) & 1u; }
-    // Rows y0 .. y0 + 8 of a column (on the map), bit r for row y0 + r.
-    static uint32_t Rows9(const uint8_t* column, int32_t y0) {
-        uint16_t v;
-        std::memcpy(&v, column + (y0 >> 3), sizeof v);
-        return (static_cast<uint32_t>(v) >> (y0 & 7)) & 0x1FFu;
-    }
+    // Row y of the land or coast bits at `plane` (Land(x) or Coast(x)).
+    static bool Get(const uint8_t* plane, int32_t y) { return (plane[2 * (y >> 3)] >> (y & 7)) & 1u; }
 
     // Makes square (x, y) land.
     void SetLand(int32_t x, int32_t y) {
-        uint8_t* land = Land(x);
-        land[y >> 3] = static_cast<uint8_t>(land[y >> 3] | 1u << (y & 7));
+        uint8_t* land = Land(x) + 2 * (y >> 3);
+        *land = static_cast<uint8_t>(*land | 1u << (y & 7));
         grid_[x][y] = code::kLand;
     }
     // Makes square (x, y), which is not land, coast.
     void SetCoast(int32_t x, int32_t y) {
-        uint8_t* coast = Coast(x);
-        coast[y >> 3] = static_cast<uint8_t>(coast[y >> 3] | 1u << (y & 7));
+        uint8_t* coast = Coast(x) + 2 * (y >> 3);
+        *coast = static_cast<uint8_t>(*coast | 1u << (y & 7));
         grid_[x][y] = code::kCoast;
     }
 
@@ -106,27 +165,12 @@ public:
     // merge's stores, which the compiler must assume could change them.
     struct Planes {
         uint8_t* bits;
-        size_t stride;
+        size_t stride;  // land bytes per column
         uint8_t* marks;
         size_t markRow;  // bytes per row of marks
         uint32_t phase;
 
         uint8_t* Land(int32_t x) const { return bits + 2 * stride * static_cast<size_t>(x); }
-
-        // Adds land and coast to rows y0 .. y0 + 8 of the column (on the
-        // map) whose land bits start at `land` (bits r of landRows and
-        // coastRows for row y0 + r); returns the rows whose land or coast
-        // bit this set (bit r for row y0 + r). A column that gains no land
-        // (`gainsLand` false, as for the reach's outer columns) leaves its
-        // land bits unread.
-        __attribute__((always_inline)) uint32_t MergeRows9(uint8_t* land, int32_t y0, uint32_t landRows,
-                                                           uint32_t coastRows, bool gainsLand = true) const {
-            uint8_t* row = land + (y0 >> 3);
-            uint32_t set = 0;  // from row y0 - y0 % 8
-            if (gainsLand) set = Or16(row, landRows << (y0 & 7));
-            set |= Or16(row + stride, coastRows << (y0 & 7));
-            return set >> (y0 & 7);
-        }
 
         // Of rows y0 .. y0 + 8 (bit r for row y0 + r), those in the group of
         // row y0; the others lie in the next group.
@@ -183,8 +227,8 @@ public:
 private:
     int32_t width_;      // columns of the map
     int32_t height_;     // rows of the map
-    size_t stride_;      // bytes per column and plane: height / 8 + 2
-    uint8_t* bits_;      // per column: its land bytes, then its coast bytes
+    size_t stride_;      // land bytes per column: height / 8 + 2 (and as many coast bytes)
+    uint8_t* bits_;      // per column: land byte b at 2 b, coast byte b at 2 b + 1
     TerrainGrid grid_;   // the host's map
     size_t groups_;      // groups per column
     size_t markRow_;     // bytes per row of marks: whole machine words, and one spare
@@ -434,13 +478,10 @@ inline void PrefetchNextCentre(Growth& g, WordStream& words) {
     const int32_t cx = static_cast<int32_t>(g.widthRange.Reduce(words.Peek(4)));
     const int32_t cy = static_cast<int32_t>(g.heightRange.Reduce(words.Peek(5)));
     const int32_t x0 = cx < kCoastRadius ? 0 : cx - kCoastRadius;  // near the edges a column or two less
-    const uint8_t* land = g.map.Land(x0) + (cy >> 3);
+    const uint8_t* column = g.map.Land(x0) + 2 * (cy >> 3);  // land and coast of the centre's rows
     const size_t columnBytes = g.map.ColumnBytes();
     const int32_t columns = g.width - x0 < kReach ? g.width - x0 : kReach;
-    for (int32_t c = 0; c < columns; ++c, land += columnBytes) {
-        __builtin_prefetch(land, 1);
-        __builtin_prefetch(land + g.map.CoastOffset(), 1);
-    }
+    for (int32_t c = 0; c < columns; ++c, column += columnBytes) __builtin_prefetch(column, 1);
 }
 
 // Planes of this many bytes and more are taken not to stay in a core's own

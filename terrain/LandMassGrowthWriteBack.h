@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "terrain/LandMassGrowthWork.h"
 #include "vocabulary/TerrainGrid.h"
 
 #if defined(__SSE2__)
@@ -27,8 +28,8 @@ struct MarkedGroups {
     TerrainCode* const* grid;     // the host's columns
     uint8_t* marks;               // row g, bit x: group g of column x changed
     const uintptr_t* lineColumns; // per strip, bit c: column c of the strip is written in whole lines
-    const uint8_t* bits;          // per column: its land bytes, then its coast bytes
-    size_t stride;                // bytes per column and plane
+    const uint8_t* bits;          // per column: land byte b at 2 b, coast byte b at 2 b + 1
+    size_t columnBytes;           // bytes from one column's planes to the next's
     size_t strips;                // strips of a machine word's columns holding columns of the map
     size_t groups;                // groups per column
     size_t markRow;               // bytes per row of marks
@@ -59,11 +60,14 @@ inline int LowestMark(MarkWord marks) {
 #endif
 }
 
-// Four plane bytes as one value, the first in the lowest bits: bit r for
-// row r of the four bytes' 32 rows.
-inline uint32_t FourBytes(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+// The 32 rows of a group's four land bytes and their coast bytes, the
+// eight bytes at `pairs`: bit r of land and coast for row r of the group.
+inline void GroupRows(const uint8_t* pairs, uint32_t& land, uint32_t& coast) {
+    uint32_t low, high;  // rows 0 .. 15, 16 .. 31
+    std::memcpy(&low, pairs, sizeof low);
+    std::memcpy(&high, pairs + 4, sizeof high);
+    land = LandOfPair(low) | LandOfPair(high) << 16;
+    coast = CoastOfPair(low) | CoastOfPair(high) << 16;
 }
 
 // Rows 0 .. rows - 1 of the host's codes from a land and a coast byte (bit r
@@ -106,37 +110,38 @@ inline void WriteEight(TerrainCode* codes, uint32_t land, uint32_t coast) {
 #endif
 }
 
-// Writes a group of column `codes` (land bits at `land`) whose bytes do not
+// Writes a group of column `codes` (planes at `column`) whose bytes do not
 // all hold rows of the map, or whose column is not written in whole lines:
-// each of its bytes merged with the codes in place (a column's last byte,
-// whose rows may end before its eighth, row by row). `first` is the group's
-// first land byte counted from the first group's (row 0 is byte `phase`).
-inline void WriteInPlace(TerrainCode* codes, const uint8_t* land, size_t stride, size_t first, size_t phase,
-                         int32_t height) {
+// each of its land bytes and its coast byte merged with the codes in place (a
+// column's last byte, whose rows may end before its eighth, row by row).
+// `first` is the group's first land byte counted from the first group's
+// (row 0 is byte `phase`).
+inline void WriteInPlace(TerrainCode* codes, const uint8_t* column, size_t first, size_t phase, int32_t height) {
     const size_t fullBytes = static_cast<size_t>(height) / 8;       // bytes whose eight rows are on the map
     const size_t rowBytes = (static_cast<size_t>(height) + 7) / 8;  // bytes holding rows
     const size_t from = first < phase ? 0 : first - phase;
     const size_t to = first + 4 - phase < rowBytes ? first + 4 - phase : rowBytes;
     for (size_t j = from; j < to; ++j) {
+        const uint8_t* pair = column + 2 * j;  // land byte j, coast byte j
         if (j < fullBytes) {
-            WriteEight(codes + 8 * j, land[j], land[j + stride]);
+            WriteEight(codes + 8 * j, pair[0], pair[1]);
         } else {
-            WriteRows(codes + 8 * j, land[j], land[j + stride], height - static_cast<int32_t>(8 * j));
+            WriteRows(codes + 8 * j, pair[0], pair[1], height - static_cast<int32_t>(8 * j));
         }
     }
 }
 
 // A marked group written as a whole line, waiting for its planes: its
-// codes and its land bytes.
+// codes and its eight plane bytes.
 struct PendingLine {
     TerrainCode* codes;
-    const uint8_t* land;
+    const uint8_t* pairs;
 };
 
 // The scan. In strips of one mark word's columns, group by group: the
 // host's codes and the planes that a strip's groups touch stay few enough
 // for the caches. The groups written as whole lines (Line::Write<kStream>:
-// 32 codes from four land bytes and their coast bytes, the 64 bytes of a
+// 32 codes from the group's eight plane bytes, the 64 bytes of a
 // line, past the caches with kStream) have their planes, and without
 // kStream their codes, asked for as they are found and are written kAhead
 // groups later, so that the misses of that many overlap; the others, at the
@@ -148,13 +153,12 @@ void WriteMarked(const MarkedGroups& map) {
     // for all the compiler knows, change them.)
     TerrainCode* const* const grid = map.grid;
     const uint8_t* const bits = map.bits;
-    const size_t stride = map.stride, strips = map.strips, groups = map.groups, markRow = map.markRow;
+    const size_t columnBytes = map.columnBytes, strips = map.strips, groups = map.groups, markRow = map.markRow;
     const size_t phase = map.phase, wholeFrom = map.wholeFrom, wholeTo = map.wholeTo;
     const int32_t height = map.height;
     constexpr size_t kAhead = 16;
     PendingLine pending[kAhead];
     size_t found = 0;
-    const size_t columnBytes = 2 * stride;
     for (size_t strip = 0; strip < strips; ++strip) {
         TerrainCode* const* const columns = grid + strip * kMarkBits;
         const uint8_t* const lands = bits + columnBytes * strip * kMarkBits;
@@ -169,24 +173,23 @@ void WriteMarked(const MarkedGroups& map) {
             MarkWord whole = g >= wholeFrom && g < wholeTo ? word & lines : 0;
             for (MarkWord rest = word & ~whole; rest != 0; rest &= rest - 1) {
                 const size_t c = static_cast<size_t>(LowestMark(rest));
-                WriteInPlace(columns[c], lands + columnBytes * c, stride, 4 * g, phase, height);
+                WriteInPlace(columns[c], lands + columnBytes * c, 4 * g, phase, height);
             }
             const size_t byte = 4 * g - phase;  // the whole groups' first land byte
             for (; whole != 0; whole &= whole - 1) {
                 const size_t c = static_cast<size_t>(LowestMark(whole));
-                const PendingLine line{columns[c] + 8 * byte, lands + columnBytes * c + byte};
+                const PendingLine line{columns[c] + 8 * byte, lands + columnBytes * c + 2 * byte};
                 if (!kStream) __builtin_prefetch(line.codes, 1);
-                __builtin_prefetch(line.land);
-                __builtin_prefetch(line.land + stride);
+                __builtin_prefetch(line.pairs);
                 PendingLine& slot = pending[found % kAhead];
-                if (found >= kAhead) Line::template Write<kStream>(slot.codes, slot.land, stride);
+                if (found >= kAhead) Line::template Write<kStream>(slot.codes, slot.pairs);
                 slot = line;
                 ++found;
             }
         }
     }
     for (size_t k = found > kAhead ? found - kAhead : 0; k < found; ++k) {
-        Line::template Write<kStream>(pending[k % kAhead].codes, pending[k % kAhead].land, stride);
+        Line::template Write<kStream>(pending[k % kAhead].codes, pending[k % kAhead].pairs);
     }
 }
 
