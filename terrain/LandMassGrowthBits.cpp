@@ -290,7 +290,8 @@ inline void PlaceBlockNear(Growth& g, int32_t cx, int32_t cy, WordStream& words)
     int32_t xs[kReach];
     for (int c = 0; c < kReach; ++c) xs[c] = WrapStep(cx, c - kCoastRadius, g.width);
     uint32_t rows[kReach];  // land of the reach, bit r: row y0 + r
-    for (int c = 0; c < kReach; ++c) rows[c] = LandRows9(ReadPair(g.map.Land(xs[c]), y0), y0);
+    const NineRows nine(y0);
+    for (int c = 0; c < kReach; ++c) rows[c] = nine.Land(ReadPair(g.map.Land(xs[c]), y0));
 
     // open: bit k set when block square k is not land (k in the block's order).
     uint32_t open = 0;

@@ -29,21 +29,16 @@ inline __m256i RowBytes(int first) {
                             hi, nhi, hi, nhi, hi, nhi, hi, nhi, hi, nhi, hi, nhi, hi, nhi, hi, nhi);
 }
 
-// Four interleaved plane bytes (land, coast, land, coast) with each coast
-// byte turned into the rows that are land or sea: not coast, or land.
-inline uint32_t LandAndNotCoast(uint32_t pair) {
-    const uint32_t landUnderCoast = pair << 8;  // each land byte where its coast byte is
-    return (pair & 0x00FF00FFu) | (~(pair & ~landUnderCoast) & 0xFF00FF00u);
-}
-
 struct LinesByShuffles {
     template <bool kStream>
     static void Write(TerrainCode* codes, const uint8_t* pairs) {
-        uint32_t low, high;  // land and coast of rows 0 .. 15, 16 .. 31
-        std::memcpy(&low, pairs, sizeof low);
-        std::memcpy(&high, pairs + 4, sizeof high);
-        const uint64_t both = static_cast<uint64_t>(LandAndNotCoast(high)) << 32 | LandAndNotCoast(low);
-        const __m256i lanes = _mm256_set1_epi64x(static_cast<long long>(both));
+        // The eight plane bytes, each coast byte made the rows that are
+        // not coast, or land: in each 16-bit pair, the land byte under its
+        // coast byte clears it, and the rest is inverted.
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs));
+        const __m128i coastOnly = _mm_andnot_si128(_mm_slli_epi16(eight, 8), eight);
+        const __m128i notCoast = _mm_xor_si128(coastOnly, _mm_set1_epi16(static_cast<short>(0xFF00)));
+        const __m256i lanes = _mm256_broadcastq_epi64(notCoast);
         // Lane k of either half of a register: bit k in both of its bytes.
         const __m256i bit = _mm256_setr_epi8(1, 1, 2, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64, -128, -128,  //
                                              1, 1, 2, 2, 4, 4, 8, 8, 16, 16, 32, 32, 64, 64, -128, -128);

@@ -222,16 +222,16 @@ private:
 #if UINTPTR_MAX > 0xFFFFFFFFu
 inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     for (int c = 0; c < kReach; ++c) pairs_[c] = ReadPair(columns.column[c], y0);
-    for (int c = 0; c < 5; ++c) land0_ |= static_cast<uint64_t>(LandRows9(pairs_[c], y0)) << (kSlot * c);
-    for (int c = 5; c < kReach; ++c) land1_ |= static_cast<uint64_t>(LandRows9(pairs_[c], y0)) << (kSlot * (c - 5));
+    const NineRows rows(y0);
+    for (int c = 0; c < 5; ++c) land0_ |= static_cast<uint64_t>(rows.Land(pairs_[c])) << (kSlot * c);
+    for (int c = 5; c < kReach; ++c) land1_ |= static_cast<uint64_t>(rows.Land(pairs_[c])) << (kSlot * (c - 5));
     firstLand0_ = land0_;
     firstLand1_ = land1_;
 }
 inline void DepositReach::ReadCoast(int32_t y0) {
-    for (int c = 0; c < 5; ++c) firstCoast0_ |= static_cast<uint64_t>(CoastRows9(pairs_[c], y0)) << (kSlot * c);
-    for (int c = 5; c < kReach; ++c) {
-        firstCoast1_ |= static_cast<uint64_t>(CoastRows9(pairs_[c], y0)) << (kSlot * (c - 5));
-    }
+    const NineRows rows(y0);
+    for (int c = 0; c < 5; ++c) firstCoast0_ |= static_cast<uint64_t>(rows.Coast(pairs_[c])) << (kSlot * c);
+    for (int c = 5; c < kReach; ++c) firstCoast1_ |= static_cast<uint64_t>(rows.Coast(pairs_[c])) << (kSlot * (c - 5));
 }
 inline void DepositReach::Merge(ReachColumns& columns, int32_t y0) const {
     const FillMap::Planes planes = columns.map.ForMerges();
@@ -293,7 +293,8 @@ inline int DepositReach::LandAndCoast(bool byColumn, int k, uintptr_t marks) {
 #else
 inline DepositReach::DepositReach(const ReachColumns& columns, int32_t y0) {
     uint32_t rows[kReach];
-    for (int c = 0; c < kReach; ++c) rows[c] = LandRows9(ReadPair(columns.column[c], y0), y0);
+    const NineRows nine(y0);
+    for (int c = 0; c < kReach; ++c) rows[c] = nine.Land(ReadPair(columns.column[c], y0));
     for (int i = 0; i < kBlockSide; ++i) block_[i] = rows[kCoastRadius + i];
     land0_ = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(rows[0] | rows[1] << 12 | rows[2] << 24)),
                                 _mm_cvtsi32_si128(static_cast<int>(rows[2] >> 8 | rows[3] << 4 | rows[4] << 16)));

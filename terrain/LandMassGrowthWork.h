@@ -76,10 +76,37 @@ inline uint32_t ReadPair(const uint8_t* column, int32_t y0) {
     std::memcpy(&v, column + 2 * static_cast<size_t>(y0 >> 3), sizeof v);
     return v;
 }
-// Rows y0 .. y0 + 8 of the land or the coast of such a read, bit r for row
-// y0 + r.
-inline uint32_t LandRows9(uint32_t pair, int32_t y0) { return (LandOfPair(pair) >> (y0 & 7)) & 0x1FFu; }
-inline uint32_t CoastRows9(uint32_t pair, int32_t y0) { return (CoastOfPair(pair) >> (y0 & 7)) & 0x1FFu; }
+
+// Rows y0 .. y0 + 8 of such reads (bit r for row y0 + r), the same for every
+// column of a block's reach: by bit extraction and deposit with the rows'
+// bits in the read, or by shifts and masks.
+class NineRows {
+public:
+    explicit NineRows(int32_t y0)
+#if defined(__BMI2__)
+        : land_((0xFFu << (y0 & 7) & 0xFFu) | ((2u << (y0 & 7)) - 1u) << 16), coast_(land_ << 8) {
+    }
+    uint32_t Land(uint32_t pair) const { return _pext_u32(pair, land_); }
+    uint32_t Coast(uint32_t pair) const { return _pext_u32(pair, coast_); }
+    // Land and coast rows as a pair read.
+    uint32_t Pair(uint32_t land, uint32_t coast) const { return _pdep_u32(land, land_) | _pdep_u32(coast, coast_); }
+    // The rows whose land or coast bit is set in a pair read.
+    uint32_t Either(uint32_t pair) const { return _pext_u32(pair | pair >> 8, land_); }
+
+private:
+    uint32_t land_, coast_;  // the rows' bits in a pair read
+#else
+        : shift_(y0 & 7) {
+    }
+    uint32_t Land(uint32_t pair) const { return (LandOfPair(pair) >> shift_) & 0x1FFu; }
+    uint32_t Coast(uint32_t pair) const { return (CoastOfPair(pair) >> shift_) & 0x1FFu; }
+    uint32_t Pair(uint32_t land, uint32_t coast) const { return PairOfRows(land << shift_, coast << shift_); }
+    uint32_t Either(uint32_t pair) const { return ((LandOfPair(pair) | CoastOfPair(pair)) >> shift_) & 0x1FFu; }
+
+private:
+    int shift_;  // y0 % 8
+#endif
+};
 
 // Adds land and coast to rows y0 .. y0 + 8 of a column (on the map; bits r
 // of landRows and coastRows for row y0 + r) in one read-modify-write of its
@@ -87,13 +114,13 @@ inline uint32_t CoastRows9(uint32_t pair, int32_t y0) { return (CoastOfPair(pair
 // r for row y0 + r).
 __attribute__((always_inline)) inline uint32_t MergeRows9(uint8_t* column, int32_t y0, uint32_t landRows,
                                                           uint32_t coastRows) {
+    const NineRows rows(y0);
     uint8_t* at = column + 2 * static_cast<size_t>(y0 >> 3);
     uint32_t v;
     std::memcpy(&v, at, sizeof v);
-    const uint32_t v2 = v | PairOfRows(landRows << (y0 & 7), coastRows << (y0 & 7));
+    const uint32_t v2 = v | rows.Pair(landRows, coastRows);
     std::memcpy(at, &v2, sizeof v2);
-    const uint32_t set = v ^ v2;
-    return (LandOfPair(set) | CoastOfPair(set)) >> (y0 & 7);
+    return rows.Either(v ^ v2);
 }
 
 }  // namespace
