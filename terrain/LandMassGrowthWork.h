@@ -70,7 +70,8 @@ inline uint32_t PairOfRows(uint32_t land, uint32_t coast) {
 }
 
 // The 32-bit read of a column's land and coast from row y0 - y0 % 8 (on the
-// map): rows y0 .. y0 + 8 are bits y0 % 8 .. y0 % 8 + 8 of either half.
+// map): of the sixteen rows it holds of each, rows y0 .. y0 + 8 are rows
+// y0 % 8 .. y0 % 8 + 8.
 inline uint32_t ReadPair(const uint8_t* column, int32_t y0) {
     uint32_t v;
     std::memcpy(&v, column + 2 * static_cast<size_t>(y0 >> 3), sizeof v);
@@ -144,9 +145,9 @@ __attribute__((always_inline)) inline uint32_t MergeRows9(uint8_t* column, int32
 // row), placed so that the groups of column 0 are whole 64-byte lines of the
 // host's map where its codes start on a 16-byte boundary (group g of a
 // column: land bytes 4 g - phase to 4 g - phase + 3). A block marks the
-// groups whose squares it changed, in a
-// plane of marks with a row of bits for each group (bit x for column x), so
-// that the nine columns of a block are marked with one read-modify-write per
+// groups whose squares it changed, in a plane of marks with a row of bits
+// for each group (bit x for column x), so that the nine columns of a block
+// are marked with one read-modify-write per
 // group it reaches, and WriteChanged writes every marked group from the
 // planes and clears its mark: before every report that reaches the host and
 // at the end, so the host finds at every report exactly the squares laid by
